@@ -1,0 +1,55 @@
+// Named commands the page calls with a JSON object of arguments. Each call runs off the
+// main thread and answers, later, with a JSON value or an error text.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "core/task_runner.hpp"
+
+namespace quillon {
+
+using Json = nlohmann::json;
+
+// Thrown by a command: its text is what the page receives as the error.
+class CommandError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+using CommandHandler = std::function<Json(const Json& args)>;
+
+struct CommandResult {
+  bool ok = false;
+  std::string payload;  // JSON text of the value when ok, the error text otherwise
+};
+
+// Argument readers with the error texts the page sees for a wrong type.
+const std::string& text_argument(const Json& args, const char* name);
+
+class CommandBridge {
+ public:
+  // Commands are registered before the window exists and never change afterwards, so
+  // concurrent calls read the table without locking.
+  void add(std::string name, CommandHandler handler);
+
+  // Handles one message from the page, {"command": name, "args": {...}}, on this thread.
+  // Never throws: every failure becomes an error result.
+  CommandResult handle(std::string_view message_json) const;
+
+  // Runs `handle` on its own thread of `runner` and hands the result to `done` there.
+  void dispatch(TaskRunner& runner, std::string message_json, std::function<void(CommandResult)> done) const;
+
+ private:
+  std::map<std::string, CommandHandler, std::less<>> commands_;
+};
+
+// Zeroes every text inside a JSON value (arguments may carry secrets).
+void wipe_json(Json& value) noexcept;
+
+}  // namespace quillon

@@ -1,0 +1,104 @@
+// Process start: configuration and archive are prepared on a start-up thread with a large
+// stack; then the window runs on the main thread until it is closed.
+#include <gtk/gtk.h>
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "core/archive.hpp"
+#include "core/asset_lookup.hpp"
+#include "core/build_settings.hpp"
+#include "core/command_bridge.hpp"
+#include "core/content_policy.hpp"
+#include "core/host_commands.hpp"
+#include "core/secret_store.hpp"
+#include "core/task_runner.hpp"
+#include "platform/linux/app_scheme.hpp"
+#include "platform/linux/embedded_archive.hpp"
+#include "platform/linux/libsecret_backend.hpp"
+#include "platform/linux/main_window.hpp"
+
+namespace {
+
+constexpr int kStartupFailure = 101;
+constexpr std::size_t kStartupStack = 8U * 1024U * 1024U;
+
+struct Prepared {
+  std::optional<quillon::Archive> archive;
+  std::string content_policy;
+};
+
+[[noreturn]] void fatal(const std::string& message, int code) {
+  std::fprintf(stderr, "quillon: fatal: %s\n", message.c_str());
+  std::exit(code);  // NOLINT(concurrency-mt-unsafe): single-threaded at this point
+}
+
+Prepared prepare() {
+  const auto& settings = quillon::build_settings();
+  Prepared prepared;
+  prepared.content_policy = quillon::build_content_policy({settings.service_base_url, settings.service_host_aliases,
+                                                           settings.local_service_origin, settings.local_file_scheme});
+  prepared.archive = quillon::Archive::open(quillon::gtk::embedded_archive());
+  if (!prepared.archive) throw std::runtime_error("the embedded UI archive is damaged");
+  if (!prepared.archive->find(quillon::kStartDocumentKey)) throw std::runtime_error("the UI archive has no start document");
+  return prepared;
+}
+
+struct StartupJob {
+  Prepared prepared;
+  std::string failure;
+};
+
+void* run_startup(void* data) {
+  auto* job = static_cast<StartupJob*>(data);
+  try {
+    job->prepared = prepare();
+  } catch (const std::exception& error) {
+    job->failure = error.what();
+  } catch (...) {
+    job->failure = "unknown failure";
+  }
+  return nullptr;
+}
+
+Prepared prepare_on_startup_thread() {
+  StartupJob job;
+  pthread_attr_t attributes;
+  pthread_t thread;
+  if (pthread_attr_init(&attributes) != 0 || pthread_attr_setstacksize(&attributes, kStartupStack) != 0 ||
+      pthread_create(&thread, &attributes, &run_startup, &job) != 0) {
+    fatal("cannot create the start-up thread", kStartupFailure);
+  }
+  pthread_attr_destroy(&attributes);
+  if (pthread_join(thread, nullptr) != 0) fatal("cannot join the start-up thread", kStartupFailure);
+  if (!job.failure.empty()) fatal("start-up failed: " + job.failure, kStartupFailure);
+  return std::move(job.prepared);
+}
+
+}  // namespace
+
+int main(int /*argc*/, char** /*argv*/) {
+  // The program takes no options: GTK is not handed the command line either.
+  Prepared prepared = prepare_on_startup_thread();
+  const auto& settings = quillon::build_settings();
+
+  if (gtk_init_check(nullptr, nullptr) == FALSE) {
+    fatal("cannot open a display (start it inside a desktop session, or under xvfb-run)", 1);
+  }
+
+  quillon::gtk::LibsecretBackend secret_backend(std::string(settings.product_name) + " sign-in");
+  quillon::SecretStore secrets(secret_backend, std::string(settings.credential_service_name));
+  quillon::CommandBridge bridge;
+  quillon::add_host_commands(bridge, secrets, quillon::system_computer_name_sources());
+  quillon::TaskRunner runner;
+
+  quillon::gtk::AppScheme scheme(*prepared.archive, prepared.content_policy);
+  quillon::gtk::MainWindow window(settings, scheme, bridge, runner);
+  window.show();
+  gtk_main();
+  return 0;
+}
