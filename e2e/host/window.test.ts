@@ -1,0 +1,139 @@
+// The real host executable under Xvfb: window title and minimum size, the start document's
+// policy as the page feels it, and command bridge round trips from the page.
+// Run inside an X display and a D-Bus session with an unlocked keyring (see the test command).
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn, type ChildProcess } from 'node:child_process';
+import { createServer, type Server } from 'node:http';
+import { mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { closeWindow, resizeWindow, screenshot, waitForWindow, windowSize, windowTitle } from './x11.ts';
+
+const probeHost = process.env.QUILLON_WINDOW_TEST_HOST;
+const realHost = process.env.QUILLON_HOST;
+const servicePort = 18931;
+const outsidePort = 18932;
+const shots = process.env.QUILLON_SCREENSHOTS ?? mkdtempSync(join(tmpdir(), 'quillon-window-'));
+
+type Settled = { ok: boolean; value?: unknown; error?: string };
+type ProbeResults = Record<string, unknown> & { violations: string[]; parallel: Settled[] };
+
+function listen(port: number, onRequest: (path: string, body: string) => string): Promise<Server> {
+  const server = createServer((req, res) => {
+    let body = '';
+    req.on('data', (chunk: Buffer) => (body += chunk.toString('utf8')));
+    req.on('end', () => {
+      res.writeHead(200, { 'access-control-allow-origin': 'quillon://app', 'content-type': 'text/plain' });
+      res.end(onRequest(req.url ?? '', body));
+    });
+  });
+  return new Promise((resolve) => server.listen(port, '127.0.0.1', () => resolve(server)));
+}
+
+function start(executable: string): ChildProcess {
+  // No arguments: the program takes none.
+  return spawn(executable, [], { stdio: ['ignore', 'inherit', 'inherit'], env: { ...process.env, HOSTNAME: '', NO_AT_BRIDGE: '1' } });
+}
+
+async function stop(child: ChildProcess | undefined): Promise<void> {
+  if (!child || child.exitCode !== null) return;
+  const exited = new Promise((resolve) => child.once('exit', resolve));
+  child.kill('SIGTERM');
+  await exited;
+}
+
+describe('host window with the probe page', { skip: !probeHost && 'QUILLON_WINDOW_TEST_HOST not set' }, () => {
+  let child: ChildProcess | undefined;
+  let service: Server;
+  let outside: Server;
+  const outsideHits: string[] = [];
+  let results: ProbeResults;
+  let windowId: string;
+
+  before(async () => {
+    let deliver: (value: ProbeResults) => void = () => {};
+    const delivered = new Promise<ProbeResults>((resolve) => (deliver = resolve));
+    service = await listen(servicePort, (path, body) => {
+      if (path === '/results') deliver(JSON.parse(body) as ProbeResults);
+      return 'inside';
+    });
+    outside = await listen(outsidePort, (path) => {
+      outsideHits.push(path);
+      return 'outside';
+    });
+    child = start(probeHost!);
+    windowId = await waitForWindow('Quillon', 20_000);
+    let timer: NodeJS.Timeout | undefined;
+    const timeout = new Promise<never>((_, reject) => {
+      timer = setTimeout(() => reject(new Error('probe page never reported')), 30_000);
+    });
+    results = await Promise.race([delivered, timeout]).finally(() => clearTimeout(timer));
+  });
+
+  after(async () => {
+    await stop(child);
+    service?.close();
+    outside?.close();
+  });
+
+  it('runs the page with the host flag and without crashing', () => {
+    assert.equal(results.crashed, undefined);
+    assert.equal(results.hostFlag, true);
+  });
+
+  it('serves the start document with its policy: no eval, no other origins, the archive and the service allowed', () => {
+    assert.match(String(results.eval), /^blocked/);
+    assert.deepEqual(results.archiveFetch, { ok: true, value: { from: 'archive' } });
+    assert.match(String((results.missingPath as Settled).value), /probe running/); // unknown path: start document
+    assert.deepEqual(results.serviceFetch, { ok: true, value: 'inside' });
+    assert.equal((results.outsideFetch as Settled).ok, false);
+    assert.deepEqual(outsideHits, []);
+    assert.ok(results.violations.includes('connect-src'), `violations: ${results.violations.join(', ')}`);
+  });
+
+  it('answers bridge commands from the page', () => {
+    const name = results.computerName as Settled;
+    assert.equal(name.ok, true);
+    assert.ok(typeof name.value === 'string' && name.value.length > 0, 'the system host name stands in');
+    assert.deepEqual(results.secretSet, { ok: true, value: null });
+    assert.deepEqual(results.secretGet, { ok: true, value: 'round trip 🦖 ü' });
+    assert.deepEqual(results.secretDelete, { ok: true, value: null });
+    assert.deepEqual(results.secretAfterDelete, { ok: true, value: null });
+    assert.deepEqual(results.unknownSecret, { ok: false, error: 'unknown secret token' });
+    assert.deepEqual(results.unknownCommand, { ok: false, error: 'unknown command format_disk' });
+    assert.deepEqual(results.badArguments, { ok: false, error: 'the arguments of secret_get must be a JSON object' });
+    assert.equal(results.parallel.length, 2);
+    assert.ok(results.parallel.every((r) => r.ok));
+  });
+
+  it('keeps its own title when the page changes the document title', () => {
+    assert.equal(results.documentTitle, 'Changed by the page');
+    assert.equal(windowTitle(windowId), 'Quillon');
+  });
+
+  it('opens at 1280 x 820 and refuses to shrink below 1024 x 680', async () => {
+    assert.deepEqual(windowSize(windowId), { width: 1280, height: 820 });
+    resizeWindow(windowId, 600, 400);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const size = windowSize(windowId);
+    assert.ok(size.width >= 1024 && size.height >= 680, `shrunk to ${size.width} x ${size.height}`);
+  });
+});
+
+describe('host window with the real UI', { skip: (!realHost || !process.env.QUILLON_CLOSE_WINDOW) && 'QUILLON_HOST not set' }, () => {
+  it('opens the window on the start document and ends when the window closes', async () => {
+    const child = start(realHost!);
+    try {
+      const id = await waitForWindow('Quillon', 20_000);
+      await new Promise((resolve) => setTimeout(resolve, 2000)); // let the page draw
+      screenshot(id, join(shots, 'host-window.png'));
+      assert.equal(windowTitle(id), 'Quillon');
+      const exited = new Promise<number | null>((resolve) => child.once('exit', (code) => resolve(code)));
+      closeWindow(id);
+      assert.equal(await exited, 0);
+    } finally {
+      await stop(child);
+    }
+  });
+});
