@@ -1,0 +1,12 @@
+import type { Clock } from './clock.ts';
+import type { Fleet } from './fleet.ts';
+import type { LiveHub } from './live/hub.ts';
+import type { Store } from './store.ts';
+
+/** What route handlers work with. */
+export interface Deps {
+  readonly store: Store;
+  readonly clock: Clock;
+  readonly hub: LiveHub;
+  readonly fleet: Fleet;
+}

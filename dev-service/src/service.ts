@@ -1,0 +1,169 @@
+import { createServer, type IncomingMessage, type ServerResponse } from 'node:http';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { createClock } from './clock.ts';
+import { demoTokenHashes, loadDemoData, newDemoSignIns, type DemoSignIn } from './demo-data.ts';
+import type { Deps } from './deps.ts';
+import { Fleet } from './fleet.ts';
+import { allowedOrigins, answerPreflight, applyCors } from './http/cors.ts';
+import { HttpError } from './http/errors.ts';
+import { sendError, sendReply } from './http/reply.ts';
+import { Router, createContext, type Method } from './http/router.ts';
+import { serveUi } from './http/static-files.ts';
+import { LiveHub } from './live/hub.ts';
+import { createLiveSocketServer } from './live/socket.ts';
+import { createRandom } from './random.ts';
+import { registerAccountRoutes } from './routes/account.ts';
+import { registerAuthRoutes } from './routes/auth.ts';
+import { registerLiveRoutes } from './routes/live.ts';
+import { registerTestControlRoutes, type TestControlOptions } from './routes/test-control.ts';
+import { FleetSimulator } from './simulator.ts';
+import { Store } from './store.ts';
+
+/** The service listens on this address only: it is a stand-in for development on this computer. */
+export const HOST = '127.0.0.1';
+export const DEFAULT_PORT = 8080;
+
+const REPO_ROOT = fileURLToPath(new URL('../../', import.meta.url));
+export const DEFAULT_UI_DIR = path.join(REPO_ROOT, 'build', 'ui-dist');
+
+const METHODS: readonly Method[] = ['GET', 'POST', 'PUT', 'PATCH', 'DELETE'];
+/** Paths that belong to the service's interface; anything else is the UI. */
+const API_PREFIXES = ['/auth', '/account', '/admin', '/snapshot', '/ws', '/__test'];
+
+export interface ServiceOptions {
+  /** 0 picks a free port. */
+  readonly port?: number;
+  /** The built UI served at "/". */
+  readonly uiDir?: string;
+  /** No simulator; the test-only control surface under /__test is on. */
+  readonly testMode?: boolean;
+  /** Seed of the simulator's random source. */
+  readonly seed?: number;
+  /** Time source (tests); defaults to the system clock. */
+  readonly now?: () => number;
+}
+
+export interface RunningService {
+  readonly port: number;
+  readonly url: string;
+  readonly testMode: boolean;
+  readonly seed: number;
+  readonly uiDir: string;
+  /** The demo users' sign-ins; the tokens are new on every start. */
+  readonly demoSignIns: readonly DemoSignIn[];
+  close(): Promise<void>;
+}
+
+function isMethod(method: string | undefined): method is Method {
+  return (METHODS as readonly (string | undefined)[]).includes(method);
+}
+
+function isApiPath(pathname: string): boolean {
+  return API_PREFIXES.some((prefix) => pathname === prefix || pathname.startsWith(`${prefix}/`));
+}
+
+function buildRouter(deps: Deps, testControl: TestControlOptions | null): Router {
+  const router = new Router();
+  registerAuthRoutes(router, deps);
+  registerLiveRoutes(router, deps);
+  registerAccountRoutes(router, deps);
+  if (testControl) registerTestControlRoutes(router, deps, testControl);
+  return router;
+}
+
+/** Starts the service on 127.0.0.1 and answers once it listens. */
+export async function startService(options: ServiceOptions = {}): Promise<RunningService> {
+  const testMode = options.testMode ?? false;
+  const seed = options.seed ?? Math.floor(Math.random() * 2 ** 31);
+  const uiDir = path.resolve(options.uiDir ?? DEFAULT_UI_DIR);
+  const clock = createClock(options.now);
+  const store = new Store();
+  const demoSignIns = newDemoSignIns();
+  const tokenHashes = demoTokenHashes(demoSignIns);
+  loadDemoData(store, clock.now(), tokenHashes);
+
+  const hub = new LiveHub(store, clock);
+  const fleet = new Fleet(store, hub, clock);
+  const deps: Deps = { store, clock, hub, fleet };
+  const reset = (): void => {
+    store.clear();
+    loadDemoData(store, clock.now(), tokenHashes);
+  };
+  const router = buildRouter(deps, testMode ? { demoSignIns, reset } : null);
+
+  let origins: ReadonlySet<string> = new Set();
+  const live = createLiveSocketServer(deps, () => origins);
+
+  const handle = async (req: IncomingMessage, res: ServerResponse): Promise<void> => {
+    applyCors(req, res, origins);
+    const rawUrl = req.url ?? '/';
+    if (!rawUrl.startsWith('/')) return sendError(res, 400, 'The request address is not valid.');
+    let url: URL;
+    try {
+      url = new URL(`http://${HOST}${rawUrl}`);
+    } catch {
+      return sendError(res, 400, 'The request address is not valid.');
+    }
+    if (req.method === 'OPTIONS') return answerPreflight(req, res, origins);
+    const match = isMethod(req.method) ? router.match(req.method, url.pathname) : { kind: 'none' as const };
+    if (match.kind === 'found') {
+      const reply = await match.handler(createContext(req, req.method as Method, url, match.params));
+      return sendReply(res, reply);
+    }
+    if (match.kind === 'wrong-method') {
+      return sendError(res, 405, `${req.method ?? ''} is not answered at ${url.pathname}.`, {
+        allow: match.allowed.join(', '),
+      });
+    }
+    if (isApiPath(url.pathname)) return sendError(res, 404, `Not found: ${req.method ?? ''} ${url.pathname}`);
+    return serveUi(req, res, uiDir, url.pathname);
+  };
+
+  const server = createServer((req, res) => {
+    handle(req, res).catch((error: unknown) => {
+      if (res.headersSent) {
+        res.destroy();
+        return;
+      }
+      if (error instanceof HttpError) {
+        sendError(res, error.status, error.message, error.headers);
+        return;
+      }
+      console.error(`dev-service: ${req.method ?? ''} ${req.url ?? ''} failed:`, error);
+      sendError(res, 500, 'The service ran into an error. Try again.');
+    });
+  });
+  server.on('upgrade', (req: IncomingMessage, socket, head: Buffer) => live.handleUpgrade(req, socket, head));
+
+  await new Promise<void>((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(options.port ?? DEFAULT_PORT, HOST, () => {
+      server.off('error', reject);
+      resolve();
+    });
+  });
+  const address = server.address();
+  const port = typeof address === 'object' && address ? address.port : 0;
+  origins = allowedOrigins(port);
+
+  const simulator = testMode ? null : new FleetSimulator(store, fleet, clock, createRandom(seed));
+  simulator?.start();
+
+  return {
+    port,
+    url: `http://${HOST}:${port}`,
+    testMode,
+    seed,
+    uiDir,
+    demoSignIns,
+    close: async () => {
+      simulator?.stop();
+      live.close();
+      await new Promise<void>((resolve) => {
+        server.close(() => resolve());
+        server.closeAllConnections();
+      });
+    },
+  };
+}
