@@ -1,6 +1,7 @@
 // Small archives built in memory with the real packer.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>

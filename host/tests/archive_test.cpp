@@ -102,3 +102,26 @@ TEST(Archive, CorruptEntryFailsToDecompressInsteadOfServingGarbage) {
 
 }  // namespace
 }  // namespace quillon
+
+namespace quillon {
+namespace {
+
+TEST(Archive, DamagedEntryReadsAsAbsentInsteadOfThrowing) {
+  auto built = testing::build({testing::input("/index.html", "START"), testing::input("/a.js", "A")});
+  // Point every entry's data far past the end of the blob.
+  archive_format::Header header{};
+  std::memcpy(&header, built.blob.data(), sizeof header);
+  for (std::uint32_t slot = 0; slot < header.count; ++slot) {
+    const std::size_t at = header.entries_offset + slot * sizeof(archive_format::Entry) +
+                           offsetof(archive_format::Entry, data_offset);
+    const std::uint32_t far = 0xFFFFFF00U;
+    std::memcpy(built.blob.data() + at, &far, sizeof far);
+  }
+  const auto archive = Archive::open(built.blob);
+  ASSERT_TRUE(archive);
+  EXPECT_FALSE(archive->find("/a.js"));
+  EXPECT_FALSE(lookup_asset(*archive, "/a.js"));
+}
+
+}  // namespace
+}  // namespace quillon

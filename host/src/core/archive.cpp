@@ -63,6 +63,8 @@ std::optional<ArchiveEntry> Archive::find(std::string_view key) const {
       std::memcmp(blob_.data() + e.key_offset, key.data(), key.size()) != 0) {
     return std::nullopt;
   }
+  // A damaged entry reads as absent: lookups never throw.
+  if (!in_bounds(e.data_offset, e.data_length, blob_.size())) return std::nullopt;
   return at(slot);
 }
 

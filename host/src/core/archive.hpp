@@ -25,9 +25,10 @@ class Archive {
   // Checks the header and bounds in constant time; returns nothing for a malformed blob.
   static std::optional<Archive> open(std::span<const std::uint8_t> blob);
 
+  // Never throws; a damaged entry reads as absent.
   std::optional<ArchiveEntry> find(std::string_view key) const;
   std::size_t size() const { return count_; }
-  // Entry by slot, for enumeration in tests and benchmarks.
+  // Entry by slot, for enumeration in tests and benchmarks; throws for a damaged entry.
   ArchiveEntry at(std::size_t slot) const;
 
  private:

@@ -71,6 +71,7 @@ void AppScheme::answer(WebKitURISchemeRequest* request) const {
   }
   webkit_uri_scheme_response_set_http_headers(response.get(), headers.release());
   webkit_uri_scheme_request_finish_with_response(request, response.get());
+  if (observer_) observer_(entry->key);
 }
 
 }  // namespace quillon::gtk

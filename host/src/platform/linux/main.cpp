@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <pthread.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -82,6 +83,9 @@ Prepared prepare_on_startup_thread() {
 }  // namespace
 
 int main(int /*argc*/, char** /*argv*/) {
+#ifdef QUILLON_STARTUP_PROBE
+  const auto started = std::chrono::steady_clock::now();
+#endif
   // The program takes no options: GTK is not handed the command line either.
   Prepared prepared = prepare_on_startup_thread();
   const auto& settings = quillon::build_settings();
@@ -97,6 +101,15 @@ int main(int /*argc*/, char** /*argv*/) {
   quillon::TaskRunner runner;
 
   quillon::gtk::AppScheme scheme(*prepared.archive, prepared.content_policy);
+#ifdef QUILLON_STARTUP_PROBE
+  // Benchmark builds only: report when the start document has been served, then quit.
+  scheme.on_served([started](std::string_view key) {
+    if (key != quillon::kStartDocumentKey) return;
+    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - started;
+    std::fprintf(stderr, "startup-probe: start document served after %.3f ms\n", elapsed.count());
+    gtk_main_quit();
+  });
+#endif
   quillon::gtk::MainWindow window(settings, scheme, bridge, runner);
   window.show();
   gtk_main();
