@@ -65,7 +65,12 @@ std::optional<ArchiveEntry> Archive::find(std::string_view key) const {
   }
   // A damaged entry reads as absent: lookups never throw.
   if (!in_bounds(e.data_offset, e.data_length, blob_.size())) return std::nullopt;
-  return at(slot);
+  return ArchiveEntry{
+      std::string_view(reinterpret_cast<const char*>(blob_.data() + e.key_offset), e.key_length),
+      blob_.subspan(e.data_offset, e.data_length),
+      e.raw_length,
+      static_cast<fmt::ContentKind>(e.kind),
+  };
 }
 
 std::vector<std::uint8_t> decompress(const ArchiveEntry& entry) {

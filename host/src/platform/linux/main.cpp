@@ -90,6 +90,10 @@ int main(int /*argc*/, char** /*argv*/) {
   Prepared prepared = prepare_on_startup_thread();
   const auto& settings = quillon::build_settings();
 
+  const std::string app_id(settings.app_id);
+  const std::string product(settings.product_name);
+  g_set_prgname(app_id.c_str());  // the desktop's application id and window class
+  g_set_application_name(product.c_str());
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
     fatal("cannot open a display (start it inside a desktop session, or under xvfb-run)", 1);
   }

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Sets up and runs every test: C++ units, the real secret store, the host window under Xvfb,
+# the UI units, the local service, the browser end-to-end tests, a sanitizer build of the
+# C++ tests and a short run of each fuzzer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+scripts/build.sh
+
+passed=0
+suite() {
+  local name=$1
+  shift
+  echo
+  echo "=== $name"
+  "$@"
+  passed=$((passed + 1))
+}
+
+suite "C++ units, secret store, host window" ctest --test-dir build --output-on-failure --timeout 300
+suite "TypeScript types" npx --no-install tsc -p tsconfig.json --noEmit
+suite "UI units" npx --no-install vitest run
+suite "local service" npm run --silent test:service
+suite "browser end to end" npm run --silent test:e2e
+
+suite "sanitizer build (ASan + UBSan)" scripts/sanitize.sh
+suite "fuzzers" scripts/fuzz.sh
+
+echo
+echo "suites: $passed passed, 0 failed"
