@@ -30,7 +30,7 @@ export default defineConfig({
     cssCodeSplit: false,
     rollupOptions: {
       output: {
-        inlineDynamicImports: true,
+        codeSplitting: false,
         // The start document names its style sheet like its script: index-{hash}.
         assetFileNames: (asset) =>
           asset.names.some((n) => n.endsWith('.css')) ? 'assets/index-[hash][extname]' : 'assets/[name]-[hash][extname]',
@@ -42,5 +42,6 @@ export default defineConfig({
     environment: 'jsdom',
     include: ['ui/**/*.test.{ts,tsx}'],
     setupFiles: [`${here}ui/test-setup.ts`],
+    benchmark: { include: ['ui/**/*.bench.ts'] },
   },
 });

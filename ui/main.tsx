@@ -1,8 +1,12 @@
-// Placeholder entry: the UI layer replaces this with the application.
+import { StrictMode } from 'react';
+import { createRoot } from 'react-dom/client';
+import { App } from './core/App.tsx';
+
 const root = document.getElementById('root');
 if (root) {
-  const note = document.createElement('p');
-  note.textContent = 'Quillon is starting…';
-  note.style.padding = '24px';
-  root.append(note);
+  createRoot(root).render(
+    <StrictMode>
+      <App />
+    </StrictMode>,
+  );
 }

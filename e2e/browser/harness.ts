@@ -1,0 +1,168 @@
+// Shared pieces of the browser tests: a free port, the UI built for it, the local service in test mode, and
+// headless Chromium.
+
+import { spawn, type ChildProcess } from 'node:child_process';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium, type BrowserContext, type Page } from 'playwright-core';
+
+export const repoRoot = fileURLToPath(new URL('../../', import.meta.url));
+export const screenshotDir = path.join(tmpdir(), 'quillon-e2e-screens');
+
+export function freePort(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const address = server.address();
+      const port = typeof address === 'object' && address ? address.port : 0;
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+function run(command: string, args: string[], env: NodeJS.ProcessEnv): Promise<void> {
+  return new Promise((resolve, reject) => {
+    const child = spawn(command, args, { cwd: repoRoot, env, stdio: ['ignore', 'pipe', 'pipe'] });
+    let output = '';
+    child.stdout.on('data', (chunk: Buffer) => (output += chunk.toString()));
+    child.stderr.on('data', (chunk: Buffer) => (output += chunk.toString()));
+    child.once('error', reject);
+    child.once('exit', (code) => (code === 0 ? resolve() : reject(new Error(`${args.join(' ')} failed:\n${output}`))));
+  });
+}
+
+/** Builds the UI for a service at `baseUrl` into a new temporary folder. */
+export async function buildUi(baseUrl: string): Promise<{ dir: string; remove(): Promise<void> }> {
+  const dir = await mkdtemp(path.join(tmpdir(), 'quillon-ui-'));
+  await run(process.execPath, [path.join(repoRoot, 'node_modules/vite/bin/vite.js'), 'build', '--logLevel', 'warn'], {
+    ...process.env,
+    QUILLON_SERVICE_BASE_URL: baseUrl,
+    QUILLON_UI_OUT: dir,
+  });
+  return { dir, remove: () => rm(dir, { recursive: true, force: true }) };
+}
+
+export interface DemoSignIn {
+  username: string;
+  token: string;
+  role: string;
+}
+
+/** The local service started as its own process, in test mode. */
+export class LocalService {
+  private constructor(
+    private readonly child: ChildProcess,
+    readonly url: string,
+  ) {}
+
+  static async start(port: number, uiDir: string): Promise<LocalService> {
+    const child = spawn(
+      process.execPath,
+      ['--import', 'tsx', 'dev-service/src/main.ts', '--port', String(port), '--ui-dir', uiDir, '--test-mode'],
+      { cwd: repoRoot, stdio: ['ignore', 'pipe', 'pipe'] },
+    );
+    let output = '';
+    await new Promise<void>((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error(`the local service did not start:\n${output}`)), 30_000);
+      const onData = (chunk: Buffer) => {
+        output += chunk.toString();
+        if (output.includes('listening on')) {
+          clearTimeout(timer);
+          resolve();
+        }
+      };
+      child.stdout?.on('data', onData);
+      child.stderr?.on('data', onData);
+      child.once('exit', (code) => {
+        clearTimeout(timer);
+        reject(new Error(`the local service ended (${code}):\n${output}`));
+      });
+    });
+    return new LocalService(child, `http://127.0.0.1:${port}`);
+  }
+
+  async stop(): Promise<void> {
+    if (this.child.exitCode !== null) return;
+    const exited = new Promise((resolve) => this.child.once('exit', resolve));
+    this.child.kill('SIGTERM');
+    await exited;
+  }
+
+  /** Calls the test-only control surface. */
+  async control(method: 'GET' | 'POST', route: string, body?: unknown): Promise<unknown> {
+    const response = await fetch(`${this.url}/__test${route}`, {
+      method,
+      headers: body === undefined ? {} : { 'content-type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const text = await response.text();
+    if (!response.ok) throw new Error(`${method} /__test${route} failed (${response.status}): ${text}`);
+    return text ? (JSON.parse(text) as unknown) : undefined;
+  }
+
+  async demoToken(username: string): Promise<string> {
+    const answer = (await this.control('GET', '/demo-sign-ins')) as { signIns: DemoSignIn[] };
+    const entry = answer.signIns.find((signIn) => signIn.username === username);
+    if (!entry) throw new Error(`no demo user ${username}`);
+    return entry.token;
+  }
+
+  /** Signs in over the service's own interface, for tests that need data the page does not show. */
+  async sessionToken(username: string): Promise<string> {
+    const response = await fetch(`${this.url}/auth/session`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ username, token: await this.demoToken(username) }),
+    });
+    const session = (await response.json()) as { session: string };
+    return session.session;
+  }
+}
+
+export interface Browser {
+  context: BrowserContext;
+  page: Page;
+  close(): Promise<void>;
+}
+
+/** Headless Debian Chromium with a fresh profile, at the window size the program opens with. */
+export async function openBrowser(): Promise<Browser> {
+  const profile = await mkdtemp(path.join(tmpdir(), 'quillon-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    viewport: { width: 1280, height: 820 },
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--no-first-run',
+    ],
+  });
+  const page = context.pages()[0] ?? (await context.newPage());
+  return {
+    context,
+    page,
+    close: async () => {
+      await context.close();
+      await rm(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+/** Fills the sign-in form and submits it. */
+export async function signIn(page: Page, username: string, token: string, remember = false): Promise<void> {
+  await page.getByLabel('Username').fill(username);
+  await page.getByLabel('Token').fill(token);
+  const box = page.getByRole('checkbox', { name: 'Remember me on this computer' });
+  if ((await box.isChecked()) !== remember) await box.click();
+  await page.getByRole('button', { name: 'Sign in' }).click();
+}
+
+export const signInHeading = (page: Page) => page.getByRole('heading', { name: 'Sign in' });

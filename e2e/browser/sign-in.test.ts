@@ -1,0 +1,161 @@
+import assert from 'node:assert/strict';
+import { mkdir } from 'node:fs/promises';
+import path from 'node:path';
+import { after, before, beforeEach, describe, it } from 'node:test';
+import type { Page } from 'playwright-core';
+import {
+  buildUi,
+  freePort,
+  LocalService,
+  openBrowser,
+  screenshotDir,
+  signIn,
+  signInHeading,
+  type Browser,
+} from './harness.ts';
+
+const recognised = 'Signed in as anna last time on this computer.';
+const notRecognised = 'Use the username and token your account owner gave you.';
+
+/**
+ * Plays the desktop host in the page: the host flag and a bridge whose keyring is the page's local storage. Kept
+ * as text because the test's own compiled functions cannot be shipped into the page as they are.
+ */
+const playHost = `
+  window.__QUILLON_HOST__ = true;
+  window.webkit = {
+    messageHandlers: {
+      quillon: {
+        postMessage: async ({ command, args }) => {
+          if (command === 'computer_name') return 'e2e-desk';
+          const name = String(args.name);
+          if (name !== 'session' && name !== 'saved-sign-in') throw 'unknown secret ' + name;
+          const slot = 'e2e.keyring.' + name;
+          if (command === 'secret_get') return localStorage.getItem(slot);
+          if (command === 'secret_set') localStorage.setItem(slot, String(args.value));
+          else if (command === 'secret_delete') localStorage.removeItem(slot);
+          else throw new Error('unknown command ' + command);
+          return null;
+        },
+      },
+    },
+  };
+`;
+
+async function signedInAs(page: Page, username: string): Promise<void> {
+  await page.getByText(username, { exact: true }).waitFor();
+  await page.getByText('Live', { exact: true }).waitFor();
+}
+
+async function signOut(page: Page): Promise<void> {
+  await page.getByRole('button', { name: 'Sign out' }).click();
+  await signInHeading(page).waitFor();
+}
+
+describe('sign-in', { timeout: 120_000 }, () => {
+  let service: LocalService;
+  let ui: Awaited<ReturnType<typeof buildUi>>;
+  let browser: Browser;
+  let anna: string;
+
+  before(async () => {
+    const port = await freePort();
+    ui = await buildUi(`http://127.0.0.1:${port}`);
+    service = await LocalService.start(port, ui.dir);
+    anna = await service.demoToken('anna');
+  });
+
+  after(async () => {
+    await service?.stop();
+    await ui?.remove();
+  });
+
+  beforeEach(async () => {
+    await browser?.close();
+    browser = await openBrowser();
+  });
+
+  after(async () => {
+    await browser?.close();
+  });
+
+  it('signs in without remembering; a reload keeps the session, signing out forgets everything', async () => {
+    const { page } = browser;
+    await page.goto(`${service.url}/#/bots`);
+    await signInHeading(page).waitFor();
+    assert.equal(new URL(page.url()).hash, '#/login');
+    assert.equal(await page.getByText('Server: 127.0.0.1:').textContent(), `Server: ${service.url.slice(7)}`);
+    await mkdir(screenshotDir, { recursive: true });
+    await page.screenshot({ path: path.join(screenshotDir, 'sign-in.png') });
+
+    await signIn(page, 'anna', anna);
+    await signedInAs(page, 'anna');
+    assert.equal(new URL(page.url()).hash, '#/bots');
+    await page.getByRole('cell', { name: 'running' }).first().waitFor();
+    await page.screenshot({ path: path.join(screenshotDir, 'signed-in.png') });
+
+    await page.reload();
+    await signedInAs(page, 'anna');
+
+    await signOut(page);
+    assert.equal(await page.getByText(notRecognised).count(), 1);
+    assert.equal(await page.getByLabel('Username').inputValue(), '');
+    assert.equal(await page.getByRole('button', { name: 'Forget the saved sign-in' }).count(), 0);
+    await page.reload();
+    await signInHeading(page).waitFor();
+  });
+
+  it('in a browser, a remembered sign-in lives only as long as the page', async () => {
+    const { page } = browser;
+    await page.goto(service.url);
+    await signIn(page, 'anna', anna, true);
+    await signedInAs(page, 'anna');
+    await signOut(page);
+    await page.getByText(recognised).waitFor();
+    const stored = await page.evaluate(() => JSON.stringify({ ...localStorage, ...sessionStorage }));
+    assert.ok(!stored.includes(anna), 'the user token never reaches browser storage');
+    await page.reload();
+    await page.getByText(notRecognised).waitFor();
+  });
+
+  it('inside the host, a remembered sign-in is kept in the keyring and recognised after a reload', async () => {
+    const { page } = browser;
+    await page.addInitScript({ content: playHost });
+    await page.goto(service.url);
+    await signIn(page, 'anna', anna, true);
+    await signedInAs(page, 'anna');
+    const keyring = await page.waitForFunction(() => localStorage.getItem('e2e.keyring.saved-sign-in'));
+    assert.deepEqual(JSON.parse((await keyring.jsonValue()) ?? 'null'), { username: 'anna', token: anna });
+    await page.waitForFunction(() => localStorage.getItem('e2e.keyring.session'));
+
+    await page.reload();
+    await signedInAs(page, 'anna');
+    await signOut(page);
+    await page.reload();
+    await page.getByText(recognised).waitFor();
+    assert.equal(await page.getByLabel('Token').inputValue(), anna);
+    // A recognised sign-in needs one key press.
+    await page.keyboard.press('Enter');
+    await signedInAs(page, 'anna');
+    const attempts = JSON.stringify(await service.control('GET', '/sign-ins'));
+    assert.ok(attempts.includes('e2e-desk'), 'the computer name travels with the sign-in');
+
+    await signOut(page);
+    await page.getByRole('button', { name: 'Forget the saved sign-in' }).click();
+    assert.equal(await page.evaluate(() => localStorage.getItem('e2e.keyring.saved-sign-in')), null);
+    assert.equal(await page.getByLabel('Username').inputValue(), '');
+  });
+
+  it('explains a wrong token and a turned-off user', async () => {
+    const { page } = browser;
+    await page.goto(service.url);
+    await signIn(page, 'anna', 'fwu_not-the-token');
+    const alert = page.getByRole('alert');
+    await alert.waitFor();
+    assert.equal(await alert.textContent(), 'Wrong username or token. If your token was changed, paste the new one.');
+    assert.equal(await page.getByLabel('Token').inputValue(), 'fwu_not-the-token');
+
+    await signIn(page, 'carl', await service.demoToken('carl'));
+    await page.getByRole('alert').getByText('Your user has been turned off. Ask your account owner.').waitFor();
+  });
+});

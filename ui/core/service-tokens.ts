@@ -1,0 +1,2 @@
+/** Every user token the service issues starts with this; the token field shows it as a hint. */
+export const userTokenPrefix = 'fwu_';

@@ -1,0 +1,49 @@
+import { vi } from 'vitest';
+
+// A scripted service behind `fetch`: each answer is chosen by method and path, and every call is recorded.
+
+export interface RecordedCall {
+  method: string;
+  path: string;
+  headers: Record<string, string>;
+  body: string | undefined;
+}
+
+export interface ScriptedAnswer {
+  status: number;
+  body?: unknown;
+  /** Raw body text instead of JSON. */
+  text?: string;
+}
+
+export type Answer = ScriptedAnswer | 'network-failure';
+
+export type AnswerScript = (call: RecordedCall) => Answer | Promise<Answer>;
+
+/** Answers some calls itself and leaves the rest (undefined) to a default script. */
+export type AnswerOverride = (call: RecordedCall) => Answer | undefined | Promise<Answer | undefined>;
+
+export function stubService(base: string, script: AnswerScript): RecordedCall[] {
+  const calls: RecordedCall[] = [];
+  const fetchStub = vi.fn(async (input: RequestInfo | URL, init: RequestInit = {}) => {
+    const url = String(input);
+    if (!url.startsWith(base)) throw new TypeError('Failed to fetch');
+    const headers: Record<string, string> = {};
+    new Headers(init.headers).forEach((value, key) => {
+      headers[key] = value;
+    });
+    const call: RecordedCall = {
+      method: init.method ?? 'GET',
+      path: url.slice(base.length),
+      headers,
+      body: typeof init.body === 'string' ? init.body : undefined,
+    };
+    calls.push(call);
+    const answer = await script(call);
+    if (answer === 'network-failure') throw new TypeError('Failed to fetch');
+    const text = answer.text ?? (answer.body === undefined ? '' : JSON.stringify(answer.body));
+    return new Response(answer.status === 204 ? null : text, { status: answer.status });
+  });
+  vi.stubGlobal('fetch', fetchStub);
+  return calls;
+}
