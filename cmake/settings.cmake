@@ -16,6 +16,8 @@ quillon_setting(QUILLON_LOCAL_SERVICE_ORIGIN localServiceOrigin)
 quillon_setting(QUILLON_APP_SCHEME appScheme)
 quillon_setting(QUILLON_LOCAL_FILE_SCHEME localFileScheme)
 quillon_setting(QUILLON_UPDATE_PUBLIC_KEY updatePublicKey)
+quillon_setting(QUILLON_UPDATE_PLATFORM updatePlatform)
+quillon_setting(QUILLON_UPDATE_INSTALLER_KIND updateInstallerKind)
 
 if(NOT DEFINED QUILLON_SERVICE_HOST_ALIASES)
   set(QUILLON_SERVICE_HOST_ALIASES "")

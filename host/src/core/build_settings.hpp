@@ -17,7 +17,9 @@ struct BuildSettings {
   std::string_view local_service_origin;
   std::string_view app_scheme;
   std::string_view local_file_scheme;
-  std::string_view update_public_key;
+  std::string_view update_public_key;  // base64 of the minisign public-key file; empty: no updates
+  std::string_view update_platform;    // e.g. linux-x86_64
+  std::string_view update_installer_kind;
 };
 
 // Defined in a file generated per executable by the build.

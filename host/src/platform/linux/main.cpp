@@ -18,10 +18,14 @@
 #include "core/host_commands.hpp"
 #include "core/secret_store.hpp"
 #include "core/task_runner.hpp"
+#include "core/update/update_commands.hpp"
+#include "core/update/updater.hpp"
 #include "platform/linux/app_scheme.hpp"
+#include "platform/linux/curl_http_client.hpp"
 #include "platform/linux/embedded_archive.hpp"
 #include "platform/linux/libsecret_backend.hpp"
 #include "platform/linux/main_window.hpp"
+#include "platform/linux/self_replace_installer.hpp"
 
 namespace {
 
@@ -102,6 +106,14 @@ int main(int /*argc*/, char** /*argv*/) {
   quillon::SecretStore secrets(secret_backend, std::string(settings.credential_service_name));
   quillon::CommandBridge bridge;
   quillon::add_host_commands(bridge, secrets, quillon::system_computer_name_sources());
+  quillon::gtk::CurlHttpClient http;
+  quillon::gtk::SelfReplaceInstaller installer;
+  quillon::Updater updater({quillon::manifest_url(settings.service_base_url), std::string(settings.version),
+                            quillon::update_platform_keys(settings.update_platform, settings.update_installer_kind),
+                            std::string(settings.update_public_key)},
+                           http, installer);
+  // After an install the new version is already running: close this one from the main thread.
+  quillon::add_update_commands(bridge, updater, [] { g_idle_add([](gpointer) { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr); });
   quillon::TaskRunner runner;
 
   quillon::gtk::AppScheme scheme(*prepared.archive, prepared.content_policy);

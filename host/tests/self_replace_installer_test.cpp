@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
+#include "minisign_fixture.hpp"
+#include "platform/linux/self_replace_installer.hpp"
+
+namespace quillon {
+namespace {
+
+std::vector<std::uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+TEST(SelfReplaceInstaller, ReplacesTheProgramKeepingItsModeAndStartsIt) {
+  testing::MinisignFolder folder;  // just a throwaway folder here
+  const auto program = folder.path("quillon");
+  folder.write("quillon", "#!/bin/sh\nexit 0\n");
+  chmod(program.c_str(), 0750);
+  const auto marker = folder.path("started");
+  const std::string next = "#!/bin/sh\necho started > '" + marker.string() + "'\n";
+
+  gtk::SelfReplaceInstaller(program).install(bytes(next));
+
+  EXPECT_EQ(testing::MinisignFolder::read(program), next);
+  struct stat info {};
+  ASSERT_EQ(stat(program.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0750U);
+  for (int i = 0; i < 100 && !std::filesystem::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(testing::MinisignFolder::read(marker), "started\n");
+  // Nothing is left beside the program.
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& item : std::filesystem::directory_iterator(program.parent_path())) ++files;
+  EXPECT_EQ(files, 2U);
+}
+
+TEST(SelfReplaceInstaller, FailureLeavesTheProgramUntouched) {
+  testing::MinisignFolder folder;
+  EXPECT_THROW(gtk::SelfReplaceInstaller(folder.path("missing/quillon")).install(bytes("x")), UpdateError);
+
+  // A folder standing where the program should be: the rename fails, the temporary file goes.
+  std::filesystem::create_directory(folder.path("quillon"));
+  folder.write("quillon/keep", "kept");
+  EXPECT_THROW(gtk::SelfReplaceInstaller(folder.path("quillon")).install(bytes("x")), UpdateError);
+  EXPECT_EQ(testing::MinisignFolder::read(folder.path("quillon/keep")), "kept");
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& item : std::filesystem::directory_iterator(folder.path(""))) ++files;
+  EXPECT_EQ(files, 1U);
+}
+
+}  // namespace
+}  // namespace quillon
