@@ -11,7 +11,7 @@ const serviceBaseUrl = process.env.QUILLON_SERVICE_BASE_URL || (settings.service
 const shared = {
   productName: settings.productName,
   displayName: settings.displayName,
-  version: settings.version,
+  version: process.env.QUILLON_VERSION || settings.version,
   appId: settings.appId,
   serviceBaseUrl,
 };

@@ -3,6 +3,8 @@ export interface Clock {
   now(): number;
   /** Moves the service's time forward (test mode only), e.g. to let sessions or plans run out. */
   advance(ms: number): void;
+  /** How far the service's time has been moved ahead of the source, so a restart can carry it on. */
+  offset(): number;
 }
 
 export function createClock(source: () => number = Date.now): Clock {
@@ -12,6 +14,7 @@ export function createClock(source: () => number = Date.now): Clock {
     advance: (ms) => {
       offset += ms;
     },
+    offset: () => offset,
   };
 }
 

@@ -1,5 +1,5 @@
 import { PERMISSION_KEYS, type PermissionKey } from './auth/permissions.ts';
-import { USER_TOKEN_PREFIX, hashToken, newToken } from './auth/tokens.ts';
+import { USER_TOKEN_PREFIX, derivedToken, hashToken } from './auth/tokens.ts';
 import type { Account, Bot, BotLive, Millis, Server, Store, User } from './store.ts';
 
 const MINUTE = 60_000;
@@ -171,11 +171,17 @@ const USERS: readonly UserSeed[] = [
 ];
 
 /**
- * Sign-ins for the demo users, with new random tokens on every run of the service: no token is built in, and the
- * store only ever sees their hashes.
+ * Sign-ins for the demo users. Each token is derived from the seed and the user name, so a restarted service (or a
+ * reset) takes the same tokens and a remembered sign-in keeps working; another seed gives other tokens. The store
+ * only ever sees their hashes.
  */
-export function newDemoSignIns(): DemoSignIn[] {
-  return USERS.map((user) => ({ username: user.username, token: newToken(USER_TOKEN_PREFIX), role: user.role }));
+export function demoSignInsFor(seed: number): DemoSignIn[] {
+  const key = `demo-sign-in:${seed}`;
+  return USERS.map((user) => ({
+    username: user.username,
+    token: derivedToken(USER_TOKEN_PREFIX, key, user.username),
+    role: user.role,
+  }));
 }
 
 export function demoTokenHashes(signIns: readonly DemoSignIn[]): Map<string, Buffer> {

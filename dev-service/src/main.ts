@@ -1,14 +1,20 @@
 import { statSync } from 'node:fs';
 import { parseArgs } from 'node:util';
 import { USER_TOKEN_PREFIX } from './auth/tokens.ts';
-import { DEFAULT_PORT, startService, type RunningService } from './service.ts';
+import { DEFAULT_PORT, DEFAULT_SEED, startService, type RunningService } from './service.ts';
+
+/** A stop that has not finished by then ends the process anyway, so whoever stops the service is not kept waiting. */
+const STOP_TIMEOUT_MS = 3000;
 
 const USAGE = `Usage: npm run dev-service -- [options]
 
   --port N        port on 127.0.0.1 (default ${DEFAULT_PORT}; 0 picks a free one)
   --ui-dir DIR    built UI to serve at "/" (default build/ui-dist)
   --test-mode     no simulated fleet; turns on the test-only control surface under /__test
-  --seed N        seed of the simulated fleet, to repeat a run
+  --seed N        seed of the demo users' tokens and the simulated fleet (default ${DEFAULT_SEED});
+                  the same seed gives the same tokens on every start
+  --state-file F  keep sessions and the users' and accounts' on/off and plan states in F across restarts
+                  (without it nothing is written)
   --help          this text`;
 
 interface CommandLine {
@@ -16,11 +22,17 @@ interface CommandLine {
   readonly uiDir: string | undefined;
   readonly testMode: boolean;
   readonly seed: number | undefined;
+  readonly stateFile: string | undefined;
 }
 
 function wholeNumber(raw: string, name: string, max: number): number {
   if (!/^\d+$/.test(raw) || Number(raw) > max) throw new Error(`${name} must be a whole number from 0 to ${max}.`);
   return Number(raw);
+}
+
+function nonEmpty(raw: string | undefined, name: string): string | undefined {
+  if (raw !== undefined && raw.trim() === '') throw new Error(`${name} needs a file name.`);
+  return raw;
 }
 
 function readCommandLine(argv: readonly string[]): CommandLine | 'help' {
@@ -31,6 +43,7 @@ function readCommandLine(argv: readonly string[]): CommandLine | 'help' {
       'ui-dir': { type: 'string' },
       'test-mode': { type: 'boolean', default: false },
       seed: { type: 'string' },
+      'state-file': { type: 'string' },
       help: { type: 'boolean', default: false },
     },
     strict: true,
@@ -41,6 +54,7 @@ function readCommandLine(argv: readonly string[]): CommandLine | 'help' {
     uiDir: values['ui-dir'],
     testMode: values['test-mode'] ?? false,
     seed: values.seed === undefined ? undefined : wholeNumber(values.seed, '--seed', 2 ** 32 - 1),
+    stateFile: nonEmpty(values['state-file'], '--state-file'),
   };
 }
 
@@ -59,7 +73,10 @@ function describe(service: RunningService): string {
     isDirectoryNow(service.uiDir)
       ? `UI: ${service.uiDir}`
       : `UI: not built yet (${service.uiDir}); run "npm run build:ui" and reload`,
-    `Demo sign-ins (user tokens start with "${USER_TOKEN_PREFIX}"; new ones on every start):`,
+    service.stateFile === null
+      ? 'State: in memory only (pass --state-file FILE to keep sessions across restarts)'
+      : `State: ${service.stateFile} (${service.restoredSessions} session${service.restoredSessions === 1 ? '' : 's'} restored)`,
+    `Demo sign-ins (user tokens start with "${USER_TOKEN_PREFIX}"; the same on every start with seed ${service.seed}):`,
     ...service.demoSignIns.map((entry) => `  ${entry.username.padEnd(width)}  ${entry.token}  ${entry.role}`),
   ];
   return lines.join('\n');
@@ -94,11 +111,25 @@ async function main(): Promise<void> {
   }
   console.log(describe(service));
 
-  const stop = (): void => {
-    service.close().finally(() => process.exit(0));
+  let stopping = false;
+  const stop = (why: string): void => {
+    if (stopping) return;
+    stopping = true;
+    setTimeout(() => {
+      console.error(`dev-service: the stop took longer than ${STOP_TIMEOUT_MS / 1000} s; ending now.`);
+      process.exit(0);
+    }, STOP_TIMEOUT_MS).unref();
+    service
+      .close()
+      .catch((error: unknown) => console.error('dev-service: closing failed:', error))
+      .finally(() => {
+        console.log(`Quillon local service stopped (${why}).`);
+        process.exit(0);
+      });
   };
-  process.once('SIGINT', stop);
-  process.once('SIGTERM', stop);
+  // A second signal while stopping is ignored: the stop ends the process within STOP_TIMEOUT_MS in any case.
+  process.on('SIGINT', () => stop('SIGINT'));
+  process.on('SIGTERM', () => stop('SIGTERM'));
 }
 
 await main();

@@ -2,12 +2,12 @@ import { createServer, type IncomingMessage, type ServerResponse } from 'node:ht
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createClock } from './clock.ts';
-import { demoTokenHashes, loadDemoData, newDemoSignIns, type DemoSignIn } from './demo-data.ts';
+import { demoSignInsFor, demoTokenHashes, loadDemoData, type DemoSignIn } from './demo-data.ts';
 import type { Deps } from './deps.ts';
 import { Fleet } from './fleet.ts';
 import { allowedOrigins, answerPreflight, applyCors } from './http/cors.ts';
 import { HttpError } from './http/errors.ts';
-import { sendError, sendReply } from './http/reply.ts';
+import { sendError, sendReply, type Reply } from './http/reply.ts';
 import { Router, createContext, type Method } from './http/router.ts';
 import { serveUi } from './http/static-files.ts';
 import { LiveHub } from './live/hub.ts';
@@ -18,11 +18,16 @@ import { registerAuthRoutes } from './routes/auth.ts';
 import { registerLiveRoutes } from './routes/live.ts';
 import { registerTestControlRoutes, type TestControlOptions } from './routes/test-control.ts';
 import { FleetSimulator } from './simulator.ts';
+import { applyState, captureState } from './state/saved-state.ts';
+import { readStateFile } from './state/state-file.ts';
+import { StateKeeper } from './state/state-keeper.ts';
 import { Store } from './store.ts';
 
 /** The service listens on this address only: it is a stand-in for development on this computer. */
 export const HOST = '127.0.0.1';
 export const DEFAULT_PORT = 8080;
+/** Seed of the demo tokens and the simulated fleet when none is given: the same tokens on every start. */
+export const DEFAULT_SEED = 1;
 
 const REPO_ROOT = fileURLToPath(new URL('../../', import.meta.url));
 export const DEFAULT_UI_DIR = path.join(REPO_ROOT, 'build', 'ui-dist');
@@ -38,8 +43,15 @@ export interface ServiceOptions {
   readonly uiDir?: string;
   /** No simulator; the test-only control surface under /__test is on. */
   readonly testMode?: boolean;
-  /** Seed of the simulator's random source. */
+  /** Seed of the demo users' tokens and of the simulator's random source; default `DEFAULT_SEED`. */
   readonly seed?: number;
+  /**
+   * Where sessions and the users' and accounts' on/off and plan states are kept across restarts. Without it
+   * nothing is written and every start begins from the demo data.
+   */
+  readonly stateFile?: string;
+  /** Where problems that do not stop the service are reported, one line each; default standard error. */
+  readonly report?: (line: string) => void;
   /** Time source (tests); defaults to the system clock. */
   readonly now?: () => number;
 }
@@ -50,8 +62,12 @@ export interface RunningService {
   readonly testMode: boolean;
   readonly seed: number;
   readonly uiDir: string;
-  /** The demo users' sign-ins; the tokens are new on every start. */
+  /** The demo users' sign-ins; the same seed gives the same tokens. */
   readonly demoSignIns: readonly DemoSignIn[];
+  /** The state file in use (absolute), or null when the state is kept in memory only. */
+  readonly stateFile: string | null;
+  /** Sessions taken over from the state file at start. */
+  readonly restoredSessions: number;
   close(): Promise<void>;
 }
 
@@ -75,13 +91,23 @@ function buildRouter(deps: Deps, testControl: TestControlOptions | null): Router
 /** Starts the service on 127.0.0.1 and answers once it listens. */
 export async function startService(options: ServiceOptions = {}): Promise<RunningService> {
   const testMode = options.testMode ?? false;
-  const seed = options.seed ?? Math.floor(Math.random() * 2 ** 31);
+  const seed = options.seed ?? DEFAULT_SEED;
   const uiDir = path.resolve(options.uiDir ?? DEFAULT_UI_DIR);
+  const report = options.report ?? ((line: string) => console.error(line));
+  const stateFile = options.stateFile === undefined ? null : path.resolve(options.stateFile);
   const clock = createClock(options.now);
   const store = new Store();
-  const demoSignIns = newDemoSignIns();
+  const demoSignIns = demoSignInsFor(seed);
   const tokenHashes = demoTokenHashes(demoSignIns);
+
+  const saved = stateFile === null ? null : readStateFile(stateFile);
+  if (saved?.kind === 'unusable') {
+    report(`dev-service: ignoring the state file ${stateFile ?? ''} (${saved.reason}); starting from the demo data.`);
+  }
+  if (saved?.kind === 'loaded') clock.advance(saved.state.clockOffsetMs);
   loadDemoData(store, clock.now(), tokenHashes);
+  const restoredSessions = saved?.kind === 'loaded' ? applyState(store, saved.state) : 0;
+  const keeper = stateFile === null ? null : new StateKeeper(stateFile, () => captureState(store, clock), report);
 
   const hub = new LiveHub(store, clock);
   const fleet = new Fleet(store, hub, clock);
@@ -108,7 +134,13 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
     if (req.method === 'OPTIONS') return answerPreflight(req, res, origins);
     const match = isMethod(req.method) ? router.match(req.method, url.pathname) : { kind: 'none' as const };
     if (match.kind === 'found') {
-      const reply = await match.handler(createContext(req, req.method as Method, url, match.params));
+      let reply: Reply;
+      try {
+        reply = await match.handler(createContext(req, req.method as Method, url, match.params));
+      } finally {
+        // Before the answer leaves: a client that is told it signed in can rely on the session outliving a restart.
+        keeper?.saveIfChanged();
+      }
       return sendReply(res, reply);
     }
     if (match.kind === 'wrong-method') {
@@ -157,6 +189,8 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
     seed,
     uiDir,
     demoSignIns,
+    stateFile,
+    restoredSessions,
     close: async () => {
       simulator?.stop();
       live.close();

@@ -148,6 +148,15 @@ export class Store {
     return `${prefix}_${this.sequence.toString(36).padStart(6, '0')}`;
   }
 
+  /**
+   * Marks an id made by an earlier run as taken (records restored from a file), so `newId` never hands it out
+   * again: a new session with the id of a restored one would take over that session's tokens.
+   */
+  reserveId(id: string): void {
+    const number = Number.parseInt(id.slice(id.lastIndexOf('_') + 1), 36);
+    if (Number.isSafeInteger(number) && number > this.sequence) this.sequence = number;
+  }
+
   userByName(username: string): User | undefined {
     const wanted = username.toLowerCase();
     for (const user of this.users.values()) {

@@ -3,7 +3,7 @@ import { describe, test } from 'node:test';
 import { hasPermission, requirePermission, type Grantee, type PermissionKey, type ServerScope } from '../src/auth/permissions.ts';
 import { issueSession } from '../src/auth/sessions.ts';
 import { maskIp } from '../src/auth/sign-in-log.ts';
-import { demoTokenHashes, loadDemoData, newDemoSignIns } from '../src/demo-data.ts';
+import { demoTokenHashes, loadDemoData, demoSignInsFor } from '../src/demo-data.ts';
 import { HttpError } from '../src/http/errors.ts';
 import { Store } from '../src/store.ts';
 
@@ -53,7 +53,7 @@ describe('permission keys and server scoping', () => {
 describe('secrets in the store', () => {
   test('the store keeps no user or session token in the clear', () => {
     const store = new Store();
-    const signIns = newDemoSignIns();
+    const signIns = demoSignInsFor(1);
     loadDemoData(store, Date.now(), demoTokenHashes(signIns));
     const anna = store.userByName('anna');
     assert.ok(anna);

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { createClock } from '../src/clock.ts';
-import { DEMO, demoTokenHashes, loadDemoData, newDemoSignIns } from '../src/demo-data.ts';
+import { DEMO, demoTokenHashes, loadDemoData, demoSignInsFor } from '../src/demo-data.ts';
 import { Fleet, type InstanceDelta } from '../src/fleet.ts';
 import { createRandom } from '../src/random.ts';
 import { FleetSimulator, RELAUNCH_AFTER_MS } from '../src/simulator.ts';
@@ -14,7 +14,7 @@ function simulatedFleet(seed: number) {
   let now = START;
   const clock = createClock(() => now);
   const store = new Store();
-  loadDemoData(store, now, demoTokenHashes(newDemoSignIns()));
+  loadDemoData(store, now, demoTokenHashes(demoSignInsFor(1)));
   const sent: { at: number; accountId: string | null; message: { instances: Record<string, InstanceDelta> } }[] = [];
   const fleet = new Fleet(store, { publish: (accountId, message) => sent.push({ at: now, accountId, message: message as never }) }, clock);
   const simulator = new FleetSimulator(store, fleet, clock, createRandom(seed));

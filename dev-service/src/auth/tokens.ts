@@ -1,4 +1,4 @@
-import { createHash, randomBytes, timingSafeEqual } from 'node:crypto';
+import { createHash, createHmac, randomBytes, timingSafeEqual } from 'node:crypto';
 
 /** User tokens start with this; the sign-in form shows it as the token field's placeholder. */
 export const USER_TOKEN_PREFIX = 'fwu_';
@@ -11,6 +11,14 @@ export const SESSION_TOKEN_PREFIX = 'fws_';
  */
 export function newToken(prefix: string): string {
   return prefix + randomBytes(32).toString('base64url');
+}
+
+/**
+ * A secret that the same key and name always give again: the prefix and HMAC-SHA256(key, name) in base64url, so
+ * it is as long as, and travels like, a token from `newToken`.
+ */
+export function derivedToken(prefix: string, key: string, name: string): string {
+  return prefix + createHmac('sha256', key).update(name, 'utf8').digest('base64url');
 }
 
 /** Only this hash of a token is kept; the token itself is shown once and forgotten. */

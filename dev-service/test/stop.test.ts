@@ -1,0 +1,93 @@
+import assert from 'node:assert/strict';
+import { spawn, type ChildProcess } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
+import { describe, test } from 'node:test';
+import { openLive } from './harness.ts';
+
+const REPO_ROOT = fileURLToPath(new URL('../../', import.meta.url));
+const SCRIPT = ['dev-service/src/main.ts', '--port', '0', '--test-mode'];
+
+interface Started {
+  readonly child: ChildProcess;
+  readonly url: string;
+  /** Everything it printed so far. */
+  output(): string;
+  /** Resolves once every process holding the output has ended, with the first process's exit. */
+  readonly ended: Promise<{ code: number | null; signal: NodeJS.Signals | null }>;
+}
+
+/** Starts the service as a separate program and waits until it prints where it listens. */
+async function startProgram(command: string, args: readonly string[]): Promise<Started> {
+  const child = spawn(command, args, { cwd: REPO_ROOT, stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  const exited = new Promise<{ code: number | null; signal: NodeJS.Signals | null }>((resolve) =>
+    child.once('exit', (code, signal) => resolve({ code, signal })),
+  );
+  // The output closes only when the last process that inherited it (wrappers and service alike) has ended.
+  const closed = new Promise<void>((resolve) => child.stdout?.once('close', resolve));
+  const url = await new Promise<string>((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`no start-up line; got: ${output}`)), 20_000);
+    const onData = (chunk: Buffer): void => {
+      output += chunk.toString();
+      const found = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(output);
+      if (found?.[1]) {
+        clearTimeout(timer);
+        resolve(found[1]);
+      }
+    };
+    child.stdout?.on('data', onData);
+    child.stderr?.on('data', onData);
+    child.once('exit', () => reject(new Error(`ended before it listened: ${output}`)));
+  });
+  return { child, url, output: () => output, ended: closed.then(() => exited) };
+}
+
+async function refused(url: string): Promise<boolean> {
+  try {
+    await fetch(url);
+    return false;
+  } catch {
+    return true;
+  }
+}
+
+async function openFeed(url: string) {
+  const signIns = (await (await fetch(`${url}/__test/demo-sign-ins`)).json()) as { signIns: { username: string; token: string }[] };
+  const anna = signIns.signIns.find((entry) => entry.username === 'anna');
+  const answer = await fetch(`${url}/auth/session`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ username: 'anna', token: anna?.token }),
+  });
+  const { session } = (await answer.json()) as { session: string };
+  const outcome = await openLive(url, ['quillon', `session.${session}`]);
+  if (outcome.kind !== 'open') throw new Error(`live feed refused: ${outcome.status}`);
+  return outcome.socket;
+}
+
+function within<T>(promise: Promise<T>, ms: number, what: string): Promise<T> {
+  let timer: NodeJS.Timeout | undefined;
+  const timeout = new Promise<never>((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what} did not happen within ${ms} ms`)), ms);
+  });
+  return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
+}
+
+// Each test starts a program of its own, so they run side by side.
+describe('stopping the service', { timeout: 60_000, concurrency: true }, () => {
+  for (const signal of ['SIGTERM', 'SIGINT'] as const) {
+    test(`${signal} closes the live feed and the port and exits 0`, async () => {
+      const program = await startProgram(process.execPath, ['--import', 'tsx', ...SCRIPT]);
+      try {
+        const feed = await openFeed(program.url);
+        program.child.kill(signal);
+        assert.deepEqual(await within(program.ended, 5000, 'the exit'), { code: 0, signal: null });
+        await within(feed.closed, 1000, 'the feed closing');
+        assert.ok(await refused(program.url), 'the port is closed');
+        assert.match(program.output(), new RegExp(`stopped \\(${signal}\\)`));
+      } finally {
+        program.child.kill('SIGKILL');
+      }
+    });
+  }
+});
