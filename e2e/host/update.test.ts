@@ -1,0 +1,168 @@
+// The self-update road in real host windows under Xvfb. The harness plays the service at the
+// probe builds' base URL: it serves a manifest and a build signed with minisign, and tells the
+// probe page when to check and when to install.
+import { after, afterEach, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createServer, type Server } from 'node:http';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+const oldBuild = process.env.QUILLON_UPDATE_OLD;
+const newBuild = process.env.QUILLON_UPDATE_NEW;
+const keys = process.env.QUILLON_UPDATE_KEYS;
+const port = 18941;
+const base = `http://127.0.0.1:${port}`;
+
+type Settled = { ok: boolean; value?: unknown; error?: string };
+type Report = { step: string; result?: Settled; error?: string };
+
+class FakeService {
+  manifest = '{}';
+  files = new Map<string, Buffer>();
+  private reports: Report[] = [];
+  private waiting: ((report: Report) => void)[] = [];
+  private steps: string[] = [];
+  private server: Server | undefined;
+
+  async start(): Promise<void> {
+    this.server = createServer((req, res) => {
+      let body = '';
+      req.on('data', (chunk: Buffer) => (body += chunk.toString('utf8')));
+      req.on('end', () => {
+        const url = req.url ?? '';
+        const cors = { 'access-control-allow-origin': 'quillon://app' };
+        if (url === '/download/app/latest.json') {
+          res.writeHead(200, { 'content-type': 'application/json' }).end(this.manifest);
+        } else if (url.startsWith('/download/app/') && this.files.has(url.slice('/download/app/'.length))) {
+          const file = this.files.get(url.slice('/download/app/'.length))!;
+          res.writeHead(200, { 'content-type': 'application/octet-stream', 'content-length': file.length }).end(file);
+        } else if (url === '/probe/report') {
+          const report = JSON.parse(body) as Report;
+          const waiter = this.waiting.shift();
+          if (waiter) waiter(report);
+          else this.reports.push(report);
+          res.writeHead(204, cors).end();
+        } else if (url === '/probe/next') {
+          res.writeHead(200, cors).end(this.steps.shift() ?? 'idle');
+        } else {
+          res.writeHead(404, cors).end();
+        }
+      });
+    });
+    await new Promise<void>((resolve) => this.server!.listen(port, '127.0.0.1', resolve));
+  }
+
+  stop(): void {
+    this.server?.close();
+  }
+
+  next(step: string): void {
+    this.steps.push(step);
+  }
+
+  report(timeoutMs = 30_000): Promise<Report> {
+    const queued = this.reports.shift();
+    if (queued) return Promise.resolve(queued);
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error('the probe page did not report in time')), timeoutMs);
+      this.waiting.push((report) => {
+        clearTimeout(timer);
+        resolve(report);
+      });
+    });
+  }
+}
+
+function sign(file: string, key: string): string {
+  const signature = `${file}.minisig`;
+  execFileSync('minisign', ['-S', '-s', join(keys!, `${key}.key`), '-m', file, '-x', signature, '-t', 'test release']);
+  return readFileSync(signature).toString('base64');
+}
+
+function manifest(version: string, signature: string): string {
+  return JSON.stringify({
+    version,
+    notes: 'Better bots page',
+    platforms: { 'linux-x86_64-executable': { url: `${base}/download/app/quillon-next`, signature } },
+  });
+}
+
+describe('self-update in the host', { skip: (!oldBuild || !newBuild || !keys) && 'update builds not given' }, () => {
+  const service = new FakeService();
+  let dir: string;
+  let running: ChildProcess | undefined;
+  let installed: string;
+
+  before(async () => {
+    await service.start();
+  });
+  after(() => service.stop());
+  afterEach(() => {
+    running?.kill('SIGKILL');
+    // The new version is started by the old one, so it is no child of ours.
+    try {
+      execFileSync('pkill', ['-KILL', '-f', installed]);
+    } catch {
+      // nothing left running
+    }
+    rmSync(dir, { recursive: true, force: true });
+  });
+
+  async function startOld(): Promise<void> {
+    dir = mkdtempSync(join(tmpdir(), 'quillon-update-'));
+    installed = join(dir, 'quillon');
+    copyFileSync(oldBuild!, installed);
+    execFileSync('chmod', ['755', installed]);
+    const next = join(dir, 'quillon-next');
+    copyFileSync(newBuild!, next);
+    service.files.set('quillon-next', readFileSync(next));
+    running = spawn(installed, [], { stdio: 'inherit', env: { ...process.env, NO_AT_BRIDGE: '1' } });
+    assert.equal((await service.report()).step, 'started');
+  }
+
+  it('installs a newer signed build, which starts in place of the old one', async () => {
+    await startOld();
+    service.manifest = manifest('0.2.4', sign(join(dir, 'quillon-next'), 'test'));
+    service.next('check');
+    assert.deepEqual((await service.report()).result, { ok: true, value: { version: '0.2.4', notes: 'Better bots page' } });
+
+    const oldExited = new Promise<number | null>((resolve) => running!.once('exit', resolve));
+    service.next('install');
+    assert.equal(await oldExited, 0, 'the old version ends by itself');
+    assert.ok(readFileSync(installed).equals(readFileSync(newBuild!)), 'the new build replaced the program file');
+
+    // The old page may still hear its install succeed before the process ends; then the page of
+    // the new version reports in and finds nothing newer than itself.
+    let report = await service.report();
+    if (report.step === 'install') {
+      assert.deepEqual(report.result, { ok: true, value: null });
+      report = await service.report();
+    }
+    assert.equal(report.step, 'started');
+    service.next('check');
+    assert.deepEqual((await service.report()).result, { ok: true, value: null });
+  });
+
+  it('refuses a build signed with another key and keeps the program', async () => {
+    await startOld();
+    service.manifest = manifest('0.2.4', sign(join(dir, 'quillon-next'), 'other'));
+    service.next('install');
+    assert.deepEqual((await service.report()).result, { ok: false, error: 'the update was signed with another key' });
+    assert.ok(readFileSync(installed).equals(readFileSync(oldBuild!)));
+    assert.equal(running!.exitCode, null, 'still running');
+  });
+
+  it('reports "there\'s no newer version" when the manifest falls back between check and install', async () => {
+    await startOld();
+    const signature = sign(join(dir, 'quillon-next'), 'test');
+    service.manifest = manifest('0.2.4', signature);
+    service.next('check');
+    assert.equal((await service.report()).result?.ok, true);
+    service.manifest = manifest('0.2.3', signature);
+    service.next('install');
+    assert.deepEqual((await service.report()).result, { ok: false, error: "there's no newer version" });
+    assert.ok(readFileSync(installed).equals(readFileSync(oldBuild!)));
+  });
+});
