@@ -1,5 +1,5 @@
 import { LoaderCircle } from 'lucide-react';
-import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
+import { useId, useLayoutEffect, useRef, useState, type FormEvent } from 'react';
 import { serverLabel } from './service-address.ts';
 import { useSession } from './session-context.ts';
 import { userTokenPrefix } from './service-tokens.ts';
@@ -19,9 +19,10 @@ export function LoginScreen() {
   const recognised = saved !== null && saved.token !== '' && username === saved.username && token === saved.token;
   const blank = username.trim() === '' || token.trim() === '';
 
-  // Focus once at start: a recognised sign-in needs only the button.
+  // Focus once at start, during the commit so the first frame already has it: a recognised
+  // sign-in needs only the button.
   const recognisedAtStart = useRef(recognised);
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (recognisedAtStart.current) submitButton.current?.focus();
     else usernameField.current?.focus();
   }, []);
