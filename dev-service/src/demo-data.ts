@@ -27,11 +27,17 @@ export const DEMO = {
     valguero: 'srv_7a3f8c',
     crystal: 'srv_8b4e9d',
     center: 'srv_9c5d0e',
+    fjordur: 'srv_0a8b9c',
+    astraeos: 'srv_3d1e2f',
+    lostIsland: 'srv_1b9c0d',
+    homeLab: 'srv_2c0d1e',
     oldTribe: 'srv_0d6c1f',
     closedKeep: 'srv_1e7b2a',
   },
   bots: {
     running: 'b7f3c1d94e2a6f',
+    busy: 'a9c4e2f7b1d3e6',
+    manual: 'b3e7f1a5c9d2e8',
     offline: 'c2d8e4f1a7b3c9',
     crashed: 'd5e1f7a3b9c4d2',
     queued: 'e8f4a0b6c2d7e5',
@@ -58,6 +64,11 @@ const RAGNAROK_SERVERS: readonly Omit<Server, 'accountId'>[] = [
   { id: DEMO.servers.valguero, name: 'Valguero Events', map: 'Valguero', nitradoServiceId: 13370007, nitradoStatus: 'started' },
   { id: DEMO.servers.crystal, name: 'Crystal Isles Test', map: 'CrystalIsles', nitradoServiceId: 13370008, nitradoStatus: 'stopped' },
   { id: DEMO.servers.center, name: 'The Center (own host)', map: 'TheCenter', nitradoServiceId: null, nitradoStatus: null },
+  { id: DEMO.servers.fjordur, name: 'Fjordur Adventures', map: 'Fjordur', nitradoServiceId: 13370009, nitradoStatus: 'started' },
+  { id: DEMO.servers.astraeos, name: 'Astraeos Builders', map: 'Astraeos', nitradoServiceId: 13370010, nitradoStatus: 'started' },
+  // Free servers, so a bot can be moved: one on Nitrado, one that is not (which no bot may join).
+  { id: DEMO.servers.lostIsland, name: 'Lost Island PvP', map: 'LostIsland', nitradoServiceId: 13370011, nitradoStatus: 'started' },
+  { id: DEMO.servers.homeLab, name: 'Home Lab (own host)', map: 'TheIsland', nitradoServiceId: null, nitradoStatus: null },
 ];
 
 function account(fields: Omit<Account, 'crashesHourly' | 'uptimeDaily'>, crashes: number[], uptime: number[]): Account {
@@ -111,6 +122,10 @@ function botSeeds(): BotSeed[] {
   return [
     { id: b.running, accountId: main, serverId: s.island, state: 'running', stateAgo: 5 * HOUR, uptime7d: 99.2,
       live: { spawn: 'alive', playerCount: 23 }, machine: 'PC-ALPHA', windowsUser: 'bot01' },
+    { id: b.busy, accountId: main, serverId: s.fjordur, state: 'running', stateAgo: 26 * HOUR, uptime7d: 99.8,
+      live: { spawn: 'alive', playerCount: 37 }, machine: 'PC-DELTA', windowsUser: 'bot03' },
+    { id: b.manual, accountId: main, serverId: s.astraeos, state: 'running', autoJoin: false, startRequested: true,
+      stateAgo: 3 * HOUR, uptime7d: 64.2, live: { spawn: 'dead', playerCount: 8 }, machine: 'PC-BRAVO', windowsUser: 'bot03' },
     { id: b.offline, accountId: main, serverId: s.scorched, state: 'running', online: false, stateAgo: 2 * HOUR, uptime7d: 87.5,
       live: { spawn: 'alive', playerCount: 11 }, machine: 'PC-BRAVO', windowsUser: 'bot01' },
     { id: b.crashed, accountId: main, serverId: s.ragnarok, state: 'crashed', stateAgo: MINUTE, uptime7d: 91.4, crashes24h: 2,
@@ -160,6 +175,8 @@ const USERS: readonly UserSeed[] = [
   { id: 'usr_ben002', username: 'ben', accountId: DEMO.accounts.main,
     permissions: ['bots.manage', 'requests.view', 'events.edit'], serverIds: [DEMO.servers.island, DEMO.servers.scorched],
     role: 'user limited to 2 servers (bots.manage, requests.view, events.edit)' },
+  { id: 'usr_fay007', username: 'fay', accountId: DEMO.accounts.main, permissions: ['requests.view'],
+    serverIds: [DEMO.servers.island], role: 'user limited to 1 server who may only look (requests.view)' },
   { id: 'usr_carl03', username: 'carl', accountId: DEMO.accounts.main, permissions: ['requests.view'], serverIds: null,
     disabled: true, role: 'turned-off user (sign-in refused: user disabled)' },
   { id: 'usr_oper04', username: 'operator', accountId: null, admin: true, permissions: [], serverIds: null,
@@ -200,10 +217,13 @@ function seedActivity(store: Store, now: Millis): void {
     { botId: b.crashed, ago: 2 * HOUR + 50 * MINUTE, kind: 'state', detail: 'running' },
     { botId: b.crashed, ago: MINUTE, kind: 'state', detail: 'crashed' },
     { botId: b.queued, ago: 2 * MINUTE, kind: 'state', detail: 'queued' },
-    { botId: b.startingSoon, ago: 2 * MINUTE, kind: 'control', detail: 'start', by: 'ben' },
+    { botId: b.startingSoon, ago: 2 * MINUTE, kind: 'control', detail: 'start', by: 'anna' },
     { botId: b.stopping, ago: 10 * MINUTE, kind: 'control', detail: 'auto-join off', by: 'anna' },
     { botId: b.stopping, ago: 5_000, kind: 'control', detail: 'stop', by: 'anna' },
     { botId: b.stopped, ago: DAY, kind: 'assigned', detail: 'was taken off its server', by: 'anna' },
+    { botId: b.manual, ago: 3 * HOUR + 2 * MINUTE, kind: 'control', detail: 'start', by: 'anna' },
+    { botId: b.manual, ago: 3 * HOUR, kind: 'state', detail: 'running' },
+    { botId: b.busy, ago: 26 * HOUR, kind: 'state', detail: 'running' },
   ];
   events.sort((x, y) => x.ago - y.ago);
   const list = store.activityOf(main);
@@ -220,7 +240,7 @@ function seedActivity(store: Store, now: Millis): void {
 export function loadDemoData(store: Store, now: Millis, tokenHashes: ReadonlyMap<string, Buffer>): void {
   const accounts = [
     account({ id: DEMO.accounts.main, name: 'Ragnarok Rising', plan: 'pro', planEndsAt: now + 90 * DAY,
-      maxInstances: 12, maxUsers: 5, disabled: false },
+      maxInstances: 15, maxUsers: 5, disabled: false },
     [0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0],
     [98.1, 97.4, 95.9, 96.8, 92.3, 94.7, 93.2]),
     account({ id: DEMO.accounts.planEnded, name: 'Old Tribe', plan: 'basic', planEndsAt: now - 3 * DAY,

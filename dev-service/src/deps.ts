@@ -1,3 +1,4 @@
+import type { BotOrders } from './bot-orders.ts';
 import type { Clock } from './clock.ts';
 import type { Fleet } from './fleet.ts';
 import type { LiveHub } from './live/hub.ts';
@@ -9,4 +10,6 @@ export interface Deps {
   readonly clock: Clock;
   readonly hub: LiveHub;
   readonly fleet: Fleet;
+  /** What the bots' PCs are carrying out after a control. */
+  readonly orders: BotOrders;
 }

@@ -15,6 +15,8 @@ const USAGE = `Usage: npm run dev-service -- [options]
                   the same seed gives the same tokens on every start
   --state-file F  keep sessions and the users' and accounts' on/off and plan states in F across restarts
                   (without it nothing is written)
+  --updates-dir D publish the program updates in D (latest.json and the files it names, as written by
+                  scripts/release.sh) under /download/app; without it those answer 404
   --help          this text`;
 
 interface CommandLine {
@@ -23,6 +25,7 @@ interface CommandLine {
   readonly testMode: boolean;
   readonly seed: number | undefined;
   readonly stateFile: string | undefined;
+  readonly updatesDir: string | undefined;
 }
 
 function wholeNumber(raw: string, name: string, max: number): number {
@@ -30,8 +33,8 @@ function wholeNumber(raw: string, name: string, max: number): number {
   return Number(raw);
 }
 
-function nonEmpty(raw: string | undefined, name: string): string | undefined {
-  if (raw !== undefined && raw.trim() === '') throw new Error(`${name} needs a file name.`);
+function nonEmpty(raw: string | undefined, name: string, what = 'a file name'): string | undefined {
+  if (raw !== undefined && raw.trim() === '') throw new Error(`${name} needs ${what}.`);
   return raw;
 }
 
@@ -44,6 +47,7 @@ function readCommandLine(argv: readonly string[]): CommandLine | 'help' {
       'test-mode': { type: 'boolean', default: false },
       seed: { type: 'string' },
       'state-file': { type: 'string' },
+      'updates-dir': { type: 'string' },
       help: { type: 'boolean', default: false },
     },
     strict: true,
@@ -55,6 +59,7 @@ function readCommandLine(argv: readonly string[]): CommandLine | 'help' {
     testMode: values['test-mode'] ?? false,
     seed: values.seed === undefined ? undefined : wholeNumber(values.seed, '--seed', 2 ** 32 - 1),
     stateFile: nonEmpty(values['state-file'], '--state-file'),
+    updatesDir: nonEmpty(values['updates-dir'], '--updates-dir', 'a folder'),
   };
 }
 
@@ -64,6 +69,12 @@ function isDirectoryNow(dir: string): boolean {
   } catch {
     return false;
   }
+}
+
+function updatesLine(dir: string | null): string {
+  if (dir === null) return 'Updates: none published (pass --updates-dir DIR to serve /download/app)';
+  // Looked up per request, so a folder made later (by scripts/release.sh) is picked up without a restart.
+  return isDirectoryNow(dir) ? `Updates: ${dir}` : `Updates: ${dir} (not there yet; /download/app answers 404 until it is)`;
 }
 
 function describe(service: RunningService): string {
@@ -76,6 +87,7 @@ function describe(service: RunningService): string {
     service.stateFile === null
       ? 'State: in memory only (pass --state-file FILE to keep sessions across restarts)'
       : `State: ${service.stateFile} (${service.restoredSessions} session${service.restoredSessions === 1 ? '' : 's'} restored)`,
+    updatesLine(service.updatesDir),
     `Demo sign-ins (user tokens start with "${USER_TOKEN_PREFIX}"; the same on every start with seed ${service.seed}):`,
     ...service.demoSignIns.map((entry) => `  ${entry.username.padEnd(width)}  ${entry.token}  ${entry.role}`),
   ];

@@ -1,6 +1,7 @@
 import { createServer, type IncomingMessage, type ServerResponse } from 'node:http';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { BotOrders } from './bot-orders.ts';
 import { createClock } from './clock.ts';
 import { demoSignInsFor, demoTokenHashes, loadDemoData, type DemoSignIn } from './demo-data.ts';
 import type { Deps } from './deps.ts';
@@ -15,6 +16,8 @@ import { createLiveSocketServer } from './live/socket.ts';
 import { createRandom } from './random.ts';
 import { registerAccountRoutes } from './routes/account.ts';
 import { registerAuthRoutes } from './routes/auth.ts';
+import { registerBotRoutes } from './routes/bots.ts';
+import { registerDownloadRoutes } from './routes/downloads.ts';
 import { registerLiveRoutes } from './routes/live.ts';
 import { registerTestControlRoutes, type TestControlOptions } from './routes/test-control.ts';
 import { FleetSimulator } from './simulator.ts';
@@ -22,6 +25,7 @@ import { applyState, captureState } from './state/saved-state.ts';
 import { readStateFile } from './state/state-file.ts';
 import { StateKeeper } from './state/state-keeper.ts';
 import { Store } from './store.ts';
+import { UpdateDownloads } from './updates.ts';
 
 /** The service listens on this address only: it is a stand-in for development on this computer. */
 export const HOST = '127.0.0.1';
@@ -34,7 +38,7 @@ export const DEFAULT_UI_DIR = path.join(REPO_ROOT, 'build', 'ui-dist');
 
 const METHODS: readonly Method[] = ['GET', 'POST', 'PUT', 'PATCH', 'DELETE'];
 /** Paths that belong to the service's interface; anything else is the UI. */
-const API_PREFIXES = ['/auth', '/account', '/admin', '/snapshot', '/ws', '/__test'];
+const API_PREFIXES = ['/auth', '/account', '/admin', '/snapshot', '/ws', '/download', '/__test'];
 
 export interface ServiceOptions {
   /** 0 picks a free port. */
@@ -54,6 +58,11 @@ export interface ServiceOptions {
   readonly report?: (line: string) => void;
   /** Time source (tests); defaults to the system clock. */
   readonly now?: () => number;
+  /**
+   * Folder of published updates: `latest.json` and the files it names are served under /download/app. Without it
+   * every download answers 404.
+   */
+  readonly updatesDir?: string;
 }
 
 export interface RunningService {
@@ -68,6 +77,8 @@ export interface RunningService {
   readonly stateFile: string | null;
   /** Sessions taken over from the state file at start. */
   readonly restoredSessions: number;
+  /** The updates folder in use (absolute), or null when no updates are published. */
+  readonly updatesDir: string | null;
   close(): Promise<void>;
 }
 
@@ -79,11 +90,13 @@ function isApiPath(pathname: string): boolean {
   return API_PREFIXES.some((prefix) => pathname === prefix || pathname.startsWith(`${prefix}/`));
 }
 
-function buildRouter(deps: Deps, testControl: TestControlOptions | null): Router {
+function buildRouter(deps: Deps, downloads: UpdateDownloads, testControl: TestControlOptions | null): Router {
   const router = new Router();
   registerAuthRoutes(router, deps);
   registerLiveRoutes(router, deps);
   registerAccountRoutes(router, deps);
+  registerBotRoutes(router, deps);
+  registerDownloadRoutes(router, downloads);
   if (testControl) registerTestControlRoutes(router, deps, testControl);
   return router;
 }
@@ -95,6 +108,7 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
   const uiDir = path.resolve(options.uiDir ?? DEFAULT_UI_DIR);
   const report = options.report ?? ((line: string) => console.error(line));
   const stateFile = options.stateFile === undefined ? null : path.resolve(options.stateFile);
+  const updatesDir = options.updatesDir === undefined ? null : path.resolve(options.updatesDir);
   const clock = createClock(options.now);
   const store = new Store();
   const demoSignIns = demoSignInsFor(seed);
@@ -111,12 +125,16 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
 
   const hub = new LiveHub(store, clock);
   const fleet = new Fleet(store, hub, clock);
-  const deps: Deps = { store, clock, hub, fleet };
+  const orders = new BotOrders(store, fleet, clock);
+  const deps: Deps = { store, clock, hub, fleet, orders };
+  const downloads = new UpdateDownloads(updatesDir);
   const reset = (): void => {
     store.clear();
+    orders.clear();
+    downloads.useManifestFile();
     loadDemoData(store, clock.now(), tokenHashes);
   };
-  const router = buildRouter(deps, testMode ? { demoSignIns, reset } : null);
+  const router = buildRouter(deps, downloads, testMode ? { demoSignIns, reset, downloads } : null);
 
   let origins: ReadonlySet<string> = new Set();
   const live = createLiveSocketServer(deps, () => origins);
@@ -179,7 +197,11 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
   const port = typeof address === 'object' && address ? address.port : 0;
   origins = allowedOrigins(port);
 
-  const simulator = testMode ? null : new FleetSimulator(store, fleet, clock, createRandom(seed));
+  // Orders run in test mode too, on the service's clock: tests see a control play out, and may pace or step it.
+  orders.start();
+  const simulator = testMode
+    ? null
+    : new FleetSimulator(store, fleet, clock, createRandom(seed), (botId) => orders.has(botId));
   simulator?.start();
 
   return {
@@ -191,8 +213,10 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
     demoSignIns,
     stateFile,
     restoredSessions,
+    updatesDir,
     close: async () => {
       simulator?.stop();
+      orders.stop();
       live.close();
       await new Promise<void>((resolve) => {
         server.close(() => resolve());

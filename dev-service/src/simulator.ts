@@ -118,6 +118,8 @@ export class FleetSimulator {
     private readonly fleet: Fleet,
     private readonly clock: Clock,
     private readonly random: Random,
+    /** Bots whose PC is carrying out an order (a control): their states come from the order, not from here. */
+    private readonly isBusy: (botId: string) => boolean = () => false,
   ) {}
 
   /** Moves every bot whose time has come; answers how many changed. */
@@ -133,6 +135,8 @@ export class FleetSimulator {
         continue;
       }
       if (due > now) continue;
+      // An order waits for a PC that is not connected; connecting it is still the simulated PC's part.
+      if (bot.online && this.isBusy(bot.id)) continue;
       const move = planMove(this.store, bot, now, this.random);
       if (move.change && this.fleet.change(bot, move.change)) changed += 1;
       this.dueAt.set(bot.id, now + move.nextInMs);

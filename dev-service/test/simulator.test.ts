@@ -10,14 +10,14 @@ import { Store } from '../src/store.ts';
 const START = Date.parse('2025-03-01T12:00:00Z');
 
 /** A fleet on the demo data with a hand-driven clock; every delta it would send is kept. */
-function simulatedFleet(seed: number) {
+function simulatedFleet(seed: number, isBusy?: (botId: string) => boolean) {
   let now = START;
   const clock = createClock(() => now);
   const store = new Store();
   loadDemoData(store, now, demoTokenHashes(demoSignInsFor(1)));
   const sent: { at: number; accountId: string | null; message: { instances: Record<string, InstanceDelta> } }[] = [];
   const fleet = new Fleet(store, { publish: (accountId, message) => sent.push({ at: now, accountId, message: message as never }) }, clock);
-  const simulator = new FleetSimulator(store, fleet, clock, createRandom(seed));
+  const simulator = new FleetSimulator(store, fleet, clock, createRandom(seed), isBusy);
   const runFor = (ms: number): void => {
     for (const end = now + ms; now < end; now += 1000) simulator.step();
   };
@@ -100,5 +100,15 @@ describe('fleet simulator', () => {
     const logged = run.store.activityOf(DEMO.accounts.main).filter((e) => e.kind === 'state' && e.detail === 'crashed' && e.at >= START);
     assert.ok(crashes > 0);
     assert.equal(logged.length, crashes);
+  });
+
+  test('leaves a bot alone while its PC carries out an order, but still connects that PC', () => {
+    const busy = new Set<string>([DEMO.bots.running, DEMO.bots.offline]);
+    const run = simulatedFleet(5, (botId) => busy.has(botId));
+    run.runFor(60 * 60 * 1000);
+    const changesOf = (id: string) => run.sent.flatMap(({ message }) => (message.instances[id] ? [message.instances[id]] : []));
+    assert.deepEqual(changesOf(DEMO.bots.running), [], 'nothing moved the busy bot');
+    assert.deepEqual(changesOf(DEMO.bots.offline), [{ online: true }], 'its PC came back, and nothing else');
+    assert.ok(changesOf(DEMO.bots.busy).length > 0, 'other bots go on as before');
   });
 });

@@ -29,15 +29,19 @@ async function readRaw(req: IncomingMessage): Promise<Buffer> {
 }
 
 /**
- * Reads the request body as JSON. Only "application/json" bodies are read, which also keeps other web pages
- * from posting form data here without a preflight.
+ * Reads the text of a body sent as "application/json" without decoding it. Only such bodies are read, which also
+ * keeps other web pages from posting form data here without a preflight.
  */
-export async function readJsonBody(req: IncomingMessage): Promise<unknown> {
+export async function readJsonText(req: IncomingMessage): Promise<string> {
   if (!isJsonContentType(req.headers['content-type'])) {
     throw new HttpError(415, 'Send the request body as JSON with the content type "application/json".');
   }
-  const raw = await readRaw(req);
-  const text = raw.toString('utf8').trim();
+  return (await readRaw(req)).toString('utf8');
+}
+
+/** Reads the request body as JSON (see `readJsonText`). */
+export async function readJsonBody(req: IncomingMessage): Promise<unknown> {
+  const text = (await readJsonText(req)).trim();
   if (text === '') throw badRequest('The request needs a JSON body.');
   try {
     return JSON.parse(text) as unknown;

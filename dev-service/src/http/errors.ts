@@ -21,3 +21,8 @@ export function notAllowed(message = "You don't have permission to do this."): H
 export function notFound(message: string): HttpError {
   return new HttpError(404, message);
 }
+
+/** The request is fine but the thing is not in a state that allows it (e.g. a restart while the bot is stopped). */
+export function conflict(message: string): HttpError {
+  return new HttpError(409, message);
+}

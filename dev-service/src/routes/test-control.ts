@@ -1,11 +1,13 @@
 import { revokeSession, revokeSessionsOfUser } from '../auth/sessions.ts';
 import { tokenKey } from '../auth/tokens.ts';
+import type { BotOrders } from '../bot-orders.ts';
 import { iso } from '../clock.ts';
 import type { DemoSignIn } from '../demo-data.ts';
 import type { Deps } from '../deps.ts';
 import type { BotChange } from '../fleet.ts';
+import { readJsonText } from '../http/body.ts';
 import { badRequest, notFound } from '../http/errors.ts';
-import { ok } from '../http/reply.ts';
+import { noContent, ok } from '../http/reply.ts';
 import type { Router } from '../http/router.ts';
 import {
   bool,
@@ -18,6 +20,7 @@ import {
   plainObject,
   text,
 } from '../http/validate.ts';
+import type { UpdateDownloads } from '../updates.ts';
 import { botRecord } from '../views/fleet.ts';
 
 /** Paths of the control surface; it exists only when the service runs in test mode. */
@@ -27,8 +30,10 @@ const DAY = 24 * 60 * 60 * 1000;
 
 export interface TestControlOptions {
   readonly demoSignIns: readonly DemoSignIn[];
-  /** Puts the demo data back as it was at start (same tokens); all sessions end. */
+  /** Puts the demo data back as it was at start (same tokens); all sessions end, orders and a replaced manifest go. */
   readonly reset: () => void;
+  /** The published updates, whose manifest a test may replace. */
+  readonly downloads: UpdateDownloads;
 }
 
 const botChangeBody = {
@@ -51,6 +56,16 @@ const botChangeBody = {
   by: optional(text({ max: 32 })),
 };
 
+/** The longest delay a test may set between the steps of an order. */
+const MAX_STEP_MS = 10 * 60 * 1000;
+
+function ordersView(orders: BotOrders) {
+  return {
+    ...orders.pace(),
+    orders: orders.pending().map((order) => ({ ...order, nextDueAt: iso(order.nextDueAt) })),
+  };
+}
+
 /** Drops the fields that were left out, so they stay as they are. */
 function definedOnly<T extends object>(record: T): Partial<T> {
   return Object.fromEntries(Object.entries(record).filter(([, value]) => value !== undefined)) as Partial<T>;
@@ -62,7 +77,7 @@ function definedOnly<T extends object>(record: T): Partial<T> {
  * the affected live-feed sockets at once.
  */
 export function registerTestControlRoutes(router: Router, deps: Deps, options: TestControlOptions): void {
-  const { store, clock, hub, fleet } = deps;
+  const { store, clock, hub, fleet, orders } = deps;
   const p = TEST_CONTROL_PREFIX;
 
   router.get(`${p}/demo-sign-ins`, () => ok({ signIns: options.demoSignIns }));
@@ -89,6 +104,8 @@ export function registerTestControlRoutes(router: Router, deps: Deps, options: T
       if (!server || server.accountId !== bot.accountId) throw badRequest("serverId must name a server of the bot's account.");
     }
     const { by, ...change } = input;
+    // A state or server set from outside overrides whatever the bot's PC was doing.
+    if (input.state !== undefined || input.serverId !== undefined) orders.cancel(bot.id);
     const delta = fleet.change(bot, definedOnly(change) as BotChange, by ?? '');
     return ok({ bot: botRecord(bot), delta });
   });
@@ -146,7 +163,39 @@ export function registerTestControlRoutes(router: Router, deps: Deps, options: T
     const input = checkBody(await ctx.body(), { advanceMs: integer(0, 365 * DAY) });
     clock.advance(input.advanceMs);
     hub.recheck();
-    return ok({ now: iso(clock.now()) });
+    // Steps of orders that came due are played now, one delta each, in order.
+    const applied = orders.tick();
+    return ok({ now: iso(clock.now()), applied });
+  });
+
+  router.get(`${p}/orders`, () => ok(ordersView(orders)));
+
+  router.post(`${p}/orders`, async (ctx) => {
+    const input = checkBody(await ctx.body(), {
+      paused: optional(bool),
+      stepMs: optional(nullable(integer(0, MAX_STEP_MS))),
+    });
+    orders.setPace(definedOnly(input));
+    return ok(ordersView(orders));
+  });
+
+  router.post(`${p}/orders/step`, async (ctx) => {
+    const input = checkBody(await ctx.body(), { botId: optional(text({ min: 1, max: 64 })) });
+    if (input.botId !== undefined && !orders.has(input.botId)) throw notFound(`No order is pending for the bot ${input.botId}.`);
+    const applied = orders.step(input.botId);
+    return ok({ applied, ...ordersView(orders) });
+  });
+
+  // The text is served as it stands (also when it is not valid JSON), so tests can offer broken manifests too.
+  router.put(`${p}/update-manifest`, async (ctx) => {
+    const text = await readJsonText(ctx.req);
+    options.downloads.replaceManifest(Buffer.from(text, 'utf8'));
+    return noContent();
+  });
+
+  router.delete(`${p}/update-manifest`, () => {
+    options.downloads.useManifestFile();
+    return noContent();
   });
 
   router.post(`${p}/reset`, () => {
