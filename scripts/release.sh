@@ -15,7 +15,7 @@ version=${1:?usage: scripts/release.sh VERSION [--out DIR] [--notes TEXT] [--bas
 shift
 key_dir=${QUILLON_RELEASE_KEY_DIR:-$HOME/.config/quillon}
 key="$key_dir/release.key"
-out="build/release-$version"
+out="build/updates"
 notes=""
 base_url=""
 while [ $# -gt 0 ]; do
@@ -66,4 +66,4 @@ const manifest = {
 };
 fs.writeFileSync(process.env.QUILLON_MANIFEST_OUT, JSON.stringify(manifest, null, 2) + '\n');
 JS
-echo "release: $out/$file and $out/latest.json (serve them with the local service: --updates-dir $out)"
+echo "release: $out/$file and $out/latest.json (scripts/run.sh serves build/updates to the program)"
