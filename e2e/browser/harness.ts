@@ -166,3 +166,27 @@ export async function signIn(page: Page, username: string, token: string, rememb
 }
 
 export const signInHeading = (page: Page) => page.getByRole('heading', { name: 'Sign in' });
+
+/** The main navigation of the frame. */
+export const mainNavigation = (page: Page) => page.getByRole('navigation', { name: 'Main' });
+
+/** The group labels of the main navigation, in display order. */
+export async function navigationGroups(page: Page): Promise<string[]> {
+  return mainNavigation(page).locator('.nav-group-label').allTextContents();
+}
+
+/** The fleet's Bots entry (its accessible name starts with "Bots" and goes on with its count or badge). */
+export const botsEntry = (page: Page) => mainNavigation(page).getByRole('link', { name: /^Bots/ });
+
+/** How many bots the Bots entry says need attention (0 without a badge). */
+export async function botsNeedingAttention(page: Page): Promise<number> {
+  const badge = botsEntry(page).locator('.nav-alert');
+  if ((await badge.count()) === 0) return 0;
+  const title = (await badge.getAttribute('title')) ?? '';
+  return Number(/^(\d+) need attention$/.exec(title)?.[1] ?? NaN);
+}
+
+/** Waits until the Bots entry's badge reads `count` need attention. */
+export async function waitForAttention(page: Page, count: number, timeout = 10_000): Promise<void> {
+  await botsEntry(page).locator(`.nav-alert[title="${count} need attention"]`).waitFor({ timeout });
+}

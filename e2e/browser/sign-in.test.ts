@@ -4,6 +4,7 @@ import path from 'node:path';
 import { after, before, beforeEach, describe, it } from 'node:test';
 import type { Page } from 'playwright-core';
 import {
+  botsEntry,
   buildUi,
   freePort,
   LocalService,
@@ -91,7 +92,7 @@ describe('sign-in', { timeout: 120_000 }, () => {
     await signIn(page, 'anna', anna);
     await signedInAs(page, 'anna');
     assert.equal(new URL(page.url()).hash, '#/bots');
-    await page.getByRole('cell', { name: 'running' }).first().waitFor();
+    await botsEntry(page).locator('.nav-alert').waitFor();
     await page.screenshot({ path: path.join(screenshotDir, 'signed-in.png') });
 
     await page.reload();

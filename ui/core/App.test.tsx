@@ -2,30 +2,59 @@ import { act, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { App } from './App.tsx';
+import { placeholderScreens } from './frame/placeholder-screens.tsx';
+import type { BotRecord } from './overview-types.ts';
 import { clearFallbackMemory } from './secret-store.ts';
+import type { Session } from './session-record.ts';
+import { stubService, type Answer } from './testing/fake-service.ts';
 import { FakeWebSocket } from './testing/fake-web-socket.ts';
-import { stubService } from './testing/fake-service.ts';
 import { sessionFixture } from './testing/session-fixture.ts';
 
 const base = 'http://127.0.0.1:8080';
 
-function serve(admin = false) {
+function bot(id: string, state: string, online = true): BotRecord {
+  return {
+    id,
+    serverId: 's1',
+    state,
+    online,
+    autoJoin: true,
+    startRequested: false,
+    startsAt: null,
+    lastStateAt: null,
+    uptime7d: null,
+    crashes24h: 0,
+  };
+}
+
+const threeBots = [bot('bot-00aaaa', 'running'), bot('bot-00bbbb', 'crashed'), bot('bot-00cccc', 'running', false)];
+
+function serve({ admin = false, bots = threeBots, overview }: { admin?: boolean; bots?: BotRecord[]; overview?: Promise<Answer> } = {}) {
   return stubService(base, (call) => {
     if (call.path === '/auth/session') return { status: 200, body: sessionFixture({ admin }) };
     if (call.path === '/auth/refresh') return { status: 200, body: sessionFixture({ admin, token: 'fws_refreshed' }) };
     if (call.path === '/auth/logout') return { status: 204 };
-    if (call.path === '/snapshot') {
-      return {
-        status: 200,
-        body: { servers: [{ id: 's1', instances: [{ id: 'bot-4f2a9c', online: true, state: 'running', sections: {} }] }], unassigned: [] },
-      };
-    }
+    if (call.path === '/snapshot') return { status: 200, body: { servers: [], unassigned: [] } };
     if (call.path.startsWith('/account/overview')) {
-      return { status: 200, body: { bots: [], servers: [{ id: 's1', name: 'Island PvE' }], stats: null, activity: [] } };
+      return overview ?? { status: 200, body: { bots, servers: [{ id: 's1', name: 'Island PvE' }], stats: null, activity: [] } };
     }
     return { status: 404 };
   });
 }
+
+function signedInAt(address: string, session: Session = sessionFixture()) {
+  sessionStorage.setItem('quillon.dev.session', JSON.stringify(session));
+  window.history.replaceState(null, '', `/#${address}`);
+}
+
+/** The live feed's socket, once the provider has opened it (its effect may run after the frame is drawn). */
+async function feed(): Promise<FakeWebSocket> {
+  return vi.waitFor(() => FakeWebSocket.latest());
+}
+
+const navigation = () => screen.getByRole('navigation', { name: 'Main' });
+const groupLabels = () => within(navigation()).getAllByRole('group').map((group) => group.firstElementChild?.textContent);
+const botsEntry = () => within(navigation()).getByRole('link', { name: /^Bots/ });
 
 beforeEach(() => {
   clearFallbackMemory();
@@ -34,25 +63,42 @@ beforeEach(() => {
 });
 
 describe('App', () => {
-  it('sends a visitor without a session to the sign-in screen, and on to /bots after signing in', async () => {
+  it('sends a visitor to sign in, then into the frame at /bots; the live feed stays while screens change', async () => {
     const user = userEvent.setup();
-    window.history.replaceState(null, '', '/#/bots');
+    window.history.replaceState(null, '', '/#/players');
     serve();
-    render(<App />);
+    render(<App screens={placeholderScreens} />);
     await screen.findByRole('heading', { name: 'Sign in' });
     expect(window.location.hash).toBe('#/login');
     await user.type(screen.getByLabelText('Username'), 'anna');
     await user.type(screen.getByLabelText('Token'), 'fwu_good{Enter}');
-    expect(await screen.findByText('anna')).toBeInTheDocument();
-    expect(window.location.hash).toBe('#/bots');
-    expect(screen.getByText('Reconnecting to the server…')).toBeInTheDocument();
 
-    act(() => FakeWebSocket.latest().acceptConnection());
+    expect(await screen.findByRole('heading', { level: 1, name: 'Bots' })).toBeInTheDocument();
+    expect(window.location.hash).toBe('#/bots');
+    expect(screen.getByText('Not available yet')).toBeInTheDocument();
+    expect(screen.getByText('anna')).toBeInTheDocument();
+    expect(screen.getByText('Anna’s tribe')).toHaveAttribute('title', 'Anna’s tribe');
+    expect(screen.getByText('Reconnecting to the server…')).toBeInTheDocument();
+    const socket = await feed();
+    act(() => socket.acceptConnection());
     expect(await screen.findByText('Live')).toBeInTheDocument();
-    const row = (await screen.findByText('4f2a9c')).closest('tr');
-    expect(row).not.toBeNull();
-    expect(within(row as HTMLElement).getByText('running')).toBeInTheDocument();
-    expect(within(row as HTMLElement).getByText('Island PvE')).toBeInTheDocument();
+    expect(botsEntry()).toHaveAttribute('aria-current', 'page');
+
+    await user.click(within(navigation()).getByRole('link', { name: 'Players' }));
+    expect(window.location.hash).toBe('#/players');
+    expect(screen.getByRole('heading', { level: 1, name: 'Players' })).toBeInTheDocument();
+    expect(within(navigation()).getByRole('link', { name: 'Players' })).toHaveAttribute('aria-current', 'page');
+    expect(botsEntry()).not.toHaveAttribute('aria-current');
+
+    // An operator's address, typed by an account user, lands on /bots; nothing reconnects on the way.
+    act(() => {
+      window.location.hash = '#/admin/bots';
+      window.dispatchEvent(new HashChangeEvent('hashchange'));
+    });
+    expect(await screen.findByRole('heading', { level: 1, name: 'Bots' })).toBeInTheDocument();
+    expect(window.location.hash).toBe('#/bots');
+    expect(FakeWebSocket.created).toHaveLength(1);
+    expect(screen.getByText('Live')).toBeInTheDocument();
 
     await user.click(screen.getByRole('button', { name: 'Sign out' }));
     await screen.findByRole('heading', { name: 'Sign in' });
@@ -61,23 +107,80 @@ describe('App', () => {
   });
 
   it('a live feed closed with 4001 shows the sign-in screen with the reason', async () => {
-    sessionStorage.setItem('quillon.dev.session', JSON.stringify(sessionFixture()));
-    window.history.replaceState(null, '', '/#/bots');
+    signedInAt('/bots');
     serve();
-    render(<App />);
+    render(<App screens={placeholderScreens} />);
     await screen.findByText('anna');
-    act(() => FakeWebSocket.latest().acceptConnection());
-    act(() => FakeWebSocket.latest().closeFromServer(4001, 'plan expired'));
+    const socket = await feed();
+    act(() => socket.acceptConnection());
+    act(() => socket.closeFromServer(4001, 'plan expired'));
     expect(await screen.findByRole('status')).toHaveTextContent("This account's plan has ended.");
     expect(window.location.hash).toBe('#/login');
   });
 
-  it('sends an operator to /admin/bots', async () => {
-    sessionStorage.setItem('quillon.dev.session', JSON.stringify(sessionFixture({ admin: true })));
-    window.history.replaceState(null, '', '/#/bots');
-    serve(true);
-    render(<App />);
+  it('sends an operator to /admin/bots and shows only the platform', async () => {
+    signedInAt('/bots', sessionFixture({ admin: true }));
+    serve({ admin: true });
+    render(<App screens={placeholderScreens} />);
     expect(await screen.findByText('Platform admin')).toBeInTheDocument();
     expect(window.location.hash).toBe('#/admin/bots');
+    expect(screen.getByText('Admin')).toBeInTheDocument();
+    expect(groupLabels()).toEqual(['Platform']);
+    expect(within(navigation()).getAllByRole('link').map((link) => link.getAttribute('href'))).toEqual([
+      '#/admin/bots',
+      '#/admin/accounts',
+      '#/admin/pcs',
+      '#/admin/sign-ins',
+    ]);
+  });
+
+  it('names a user without an account "No account"', async () => {
+    const session = sessionFixture({ owner: false });
+    session.me.account = null;
+    signedInAt('/logs?types=bot', session);
+    serve();
+    render(<App screens={placeholderScreens} />);
+    expect(await screen.findByText('No account')).toBeInTheDocument();
+    expect(window.location.hash).toBe('#/logs?types=bot');
+    expect(screen.getByRole('heading', { level: 1, name: 'Logs' })).toBeInTheDocument();
+  });
+});
+
+describe('the Bots entry', () => {
+  it('shows nothing before the overview, then the attention badge instead of the count', async () => {
+    let answer: (value: Answer) => void = () => undefined;
+    signedInAt('/bots');
+    serve({ overview: new Promise<Answer>((resolve) => (answer = resolve)) });
+    render(<App screens={placeholderScreens} />);
+    await screen.findByText('anna');
+    expect(botsEntry()).toHaveTextContent(/^Bots$/);
+
+    await act(async () => answer({ status: 200, body: { bots: threeBots, servers: [], stats: null, activity: [] } }));
+    const badge = within(botsEntry()).getByTitle('2 need attention');
+    expect(badge).toHaveTextContent('2');
+    expect(botsEntry()).toHaveAccessibleName('Bots 2 need attention');
+    expect(within(botsEntry()).queryByText('3')).toBeNull();
+  });
+
+  it('shows the count when nothing needs attention, and follows the live state', async () => {
+    signedInAt('/players');
+    serve({ bots: [bot('bot-00aaaa', 'running'), bot('bot-00bbbb', 'queued'), bot('bot-00cccc', 'stopped', true)] });
+    render(<App screens={placeholderScreens} />);
+    await screen.findByText('anna');
+    await vi.waitFor(() => expect(botsEntry()).toHaveTextContent(/^Bots3$/));
+    expect(botsEntry()).toHaveAccessibleName('Bots 3');
+
+    const socket = await feed();
+    act(() => socket.acceptConnection());
+    act(() =>
+      socket.receive({
+        t: 'delta',
+        instances: { 'bot-00aaaa': { online: true, sections: { instance: { state: 'crashed' } } } },
+      }),
+    );
+    expect(within(botsEntry()).getByTitle('1 need attention')).toHaveTextContent('1');
+    // A live view whose PC dropped off counts even though the record says running.
+    act(() => socket.receive({ t: 'delta', instances: { 'bot-00bbbb': { online: false } } }));
+    expect(within(botsEntry()).getByTitle('2 need attention')).toBeInTheDocument();
   });
 });

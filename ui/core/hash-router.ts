@@ -1,4 +1,4 @@
-import { useSyncExternalStore } from 'react';
+import { useMemo, useSyncExternalStore } from 'react';
 
 // Screens live in the address fragment ("#/bots", "#/logs?types=bot"), so the host only ever serves the start
 // document.
@@ -36,6 +36,12 @@ export function addressPath(address: string): string {
   return query < 0 ? address : address.slice(0, query);
 }
 
+/** The query keys of an address ("/logs?types=bot" gives types=bot). */
+export function addressQuery(address: string): URLSearchParams {
+  const query = address.indexOf('?');
+  return new URLSearchParams(query < 0 ? '' : address.slice(query + 1));
+}
+
 export function navigate(address: string, options: { replace?: boolean } = {}): void {
   if (address === currentAddress()) return;
   const url = `${window.location.pathname}${window.location.search}#${address}`;
@@ -47,4 +53,10 @@ export function navigate(address: string, options: { replace?: boolean } = {}): 
 
 export function useAddress(): string {
   return useSyncExternalStore(subscribe, currentAddress);
+}
+
+/** The query keys of the current address, for screens whose filters travel in it. */
+export function useAddressQuery(): URLSearchParams {
+  const address = useAddress();
+  return useMemo(() => addressQuery(address), [address]);
 }

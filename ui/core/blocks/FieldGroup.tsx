@@ -1,0 +1,11 @@
+import type { ReactNode } from 'react';
+
+/** Related fields under a legend. */
+export function FieldGroup({ title, children }: { title: ReactNode; children: ReactNode }) {
+  return (
+    <fieldset className="field-group">
+      <legend className="field-group-title">{title}</legend>
+      {children}
+    </fieldset>
+  );
+}

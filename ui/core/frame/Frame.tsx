@@ -1,0 +1,31 @@
+import { useLayoutEffect, useRef, type ReactNode } from 'react';
+import { useSession } from '../session-context.ts';
+import { FrameFooter } from './FrameFooter.tsx';
+import { Navigation } from './Navigation.tsx';
+
+/** Every signed-in screen: the navigation column at the left, the screen in a content area that scrolls alone. */
+export function Frame({ path, children }: { path: string | null; children: ReactNode }) {
+  const { session } = useSession();
+  const content = useRef<HTMLElement>(null);
+
+  // A new screen starts at its top, not where the last one was scrolled to.
+  useLayoutEffect(() => {
+    content.current?.scrollTo?.({ top: 0 });
+  }, [path]);
+
+  return (
+    <div className="frame">
+      <aside className="frame-column">
+        <div className="frame-product">
+          Fenwarden
+          {session?.me.user.admin && <span className="frame-product-admin">Admin</span>}
+        </div>
+        <Navigation />
+        <FrameFooter />
+      </aside>
+      <main ref={content} className="frame-content">
+        {children}
+      </main>
+    </div>
+  );
+}

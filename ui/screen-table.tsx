@@ -1,0 +1,32 @@
+import type { ScreenTable } from './core/app-routes.ts';
+import { placeholderScreen } from './core/frame/placeholder-screens.tsx';
+
+// The route table: the screen drawn at each address. A screen that is not built yet shows a placeholder that
+// names it; each screen replaces its own line.
+export const screenTable: ScreenTable = {
+  '/admin/bots': placeholderScreen('/admin/bots'),
+  '/admin/accounts': placeholderScreen('/admin/accounts'),
+  '/admin/pcs': placeholderScreen('/admin/pcs'),
+  '/admin/sign-ins': placeholderScreen('/admin/sign-ins'),
+  '/bots': placeholderScreen('/bots'),
+  '/players': placeholderScreen('/players'),
+  '/logs': placeholderScreen('/logs'),
+  '/nitrado': placeholderScreen('/nitrado'),
+  '/requests': placeholderScreen('/requests'),
+  '/kits': placeholderScreen('/kits'),
+  '/commands': placeholderScreen('/commands'),
+  '/moderation': placeholderScreen('/moderation'),
+  '/cross-chat': placeholderScreen('/cross-chat'),
+  '/economy': placeholderScreen('/economy'),
+  '/leaderboards': placeholderScreen('/leaderboards'),
+  '/events/hunts': placeholderScreen('/events/hunts'),
+  '/events/drop-party': placeholderScreen('/events/drop-party'),
+  '/events/giveaways': placeholderScreen('/events/giveaways'),
+  '/events/loot': placeholderScreen('/events/loot'),
+  '/events/boosts': placeholderScreen('/events/boosts'),
+  '/trackers': placeholderScreen('/trackers'),
+  '/permissions': placeholderScreen('/permissions'),
+  '/api': placeholderScreen('/api'),
+  '/wipe': placeholderScreen('/wipe'),
+  '/delete-account': placeholderScreen('/delete-account'),
+};
