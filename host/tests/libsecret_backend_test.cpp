@@ -1,17 +1,15 @@
 // Runs against a real Secret Service (see with-keyring.sh).
 #include <gtest/gtest.h>
 
+#include "test_text.hpp"
+
 #include "core/secret_store.hpp"
 #include "platform/linux/libsecret_backend.hpp"
 
 namespace quillon {
 namespace {
 
-std::string repeat(std::string_view unit, std::size_t count) {
-  std::string out;
-  for (std::size_t i = 0; i < count; ++i) out += unit;
-  return out;
-}
+using testing::repeat;
 
 class Keyring : public ::testing::Test {
  protected:

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <sodium.h>
+#include "test_text.hpp"
 
 #include "core/update/minisign.hpp"
 #include "minisign_fixture.hpp"
@@ -12,13 +12,7 @@ using minisign::Error;
 
 std::vector<std::uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
-std::string base64(const std::string& raw) {
-  std::string out(sodium_base64_ENCODED_LEN(raw.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(raw.data()), raw.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
-  out.pop_back();  // the terminator
-  return out;
-}
+using testing::base64;
 
 // Re-encodes line `index` of a signature file after flipping one byte of its decoded form.
 std::string flip_in_line(const std::string& file, std::size_t index, std::size_t byte) {

@@ -1,16 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "test_text.hpp"
+
 #include "core/utf8.hpp"
 #include "fake_secret_backend.hpp"
 
 namespace quillon {
 namespace {
 
-std::string repeat(std::string_view unit, std::size_t count) {
-  std::string out;
-  for (std::size_t i = 0; i < count; ++i) out += unit;
-  return out;
-}
+using testing::repeat;
 
 class SecretStoreTest : public ::testing::Test {
  protected:

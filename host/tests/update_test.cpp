@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <sodium.h>
+#include "test_text.hpp"
 
 #include <map>
 
@@ -94,13 +94,7 @@ class FakeInstaller final : public UpdateInstaller {
   std::vector<std::string> installed;
 };
 
-std::string base64(const std::string& raw) {
-  std::string out(sodium_base64_ENCODED_LEN(raw.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(raw.data()), raw.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
-  out.pop_back();
-  return out;
-}
+using testing::base64;
 
 class UpdaterTest : public ::testing::Test {
  protected:
