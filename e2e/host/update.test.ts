@@ -1,10 +1,11 @@
-// The self-update road in real host windows under Xvfb. The harness plays the service at the
-// probe builds' base URL: it serves a manifest and a build signed with minisign, and tells the
-// probe page when to check and when to install.
+// The self-update road in real host windows under Xvfb. The local service publishes a build
+// signed with minisign; the harness stands at the probe builds' base URL, passes the download
+// requests on to the service, and tells the probe page when to check and when to install.
 import { after, afterEach, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { startService, type RunningService } from '../../dev-service/src/service.ts';
 import { createServer, type Server } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -18,26 +19,24 @@ const base = `http://127.0.0.1:${port}`;
 type Settled = { ok: boolean; value?: unknown; error?: string };
 type Report = { step: string; result?: Settled; error?: string };
 
-class FakeService {
-  manifest = '{}';
-  files = new Map<string, Buffer>();
+class ServiceFront {
   private reports: Report[] = [];
   private waiting: ((report: Report) => void)[] = [];
   private steps: string[] = [];
   private server: Server | undefined;
+  private upstream: RunningService | undefined;
+  readonly updatesDir = mkdtempSync(join(tmpdir(), 'quillon-updates-'));
 
   async start(): Promise<void> {
+    this.upstream = await startService({ port: 0, testMode: true, updatesDir: this.updatesDir, report: () => {} });
     this.server = createServer((req, res) => {
       let body = '';
       req.on('data', (chunk: Buffer) => (body += chunk.toString('utf8')));
       req.on('end', () => {
         const url = req.url ?? '';
         const cors = { 'access-control-allow-origin': 'quillon://app' };
-        if (url === '/download/app/latest.json') {
-          res.writeHead(200, { 'content-type': 'application/json' }).end(this.manifest);
-        } else if (url.startsWith('/download/app/') && this.files.has(url.slice('/download/app/'.length))) {
-          const file = this.files.get(url.slice('/download/app/'.length))!;
-          res.writeHead(200, { 'content-type': 'application/octet-stream', 'content-length': file.length }).end(file);
+        if (url.startsWith('/download/')) {
+          void this.forward(url, res.writeHead.bind(res), (bytes) => res.end(bytes));
         } else if (url === '/probe/report') {
           const report = JSON.parse(body) as Report;
           const waiter = this.waiting.shift();
@@ -54,8 +53,31 @@ class FakeService {
     await new Promise<void>((resolve) => this.server!.listen(port, '127.0.0.1', resolve));
   }
 
-  stop(): void {
+  private async forward(
+    url: string,
+    head: (status: number, headers: Record<string, string>) => unknown,
+    end: (bytes: Buffer) => void,
+  ): Promise<void> {
+    const answer = await fetch(`${this.upstream!.url}${url}`);
+    const bytes = Buffer.from(await answer.arrayBuffer());
+    head(answer.status, { 'content-type': answer.headers.get('content-type') ?? 'application/octet-stream', 'content-length': String(bytes.length) });
+    end(bytes);
+  }
+
+  /** Publishes a manifest through the service's test control. */
+  async publish(manifest: string): Promise<void> {
+    const answer = await fetch(`${this.upstream!.url}/__test/update-manifest`, {
+      method: 'PUT',
+      headers: { 'content-type': 'application/json' },
+      body: manifest,
+    });
+    assert.ok(answer.ok, `publishing the manifest: ${answer.status}`);
+  }
+
+  async stop(): Promise<void> {
     this.server?.close();
+    await this.upstream?.close();
+    rmSync(this.updatesDir, { recursive: true, force: true });
   }
 
   next(step: string): void {
@@ -90,7 +112,7 @@ function manifest(version: string, signature: string): string {
 }
 
 describe('self-update in the host', { skip: (!oldBuild || !newBuild || !keys) && 'update builds not given' }, () => {
-  const service = new FakeService();
+  const service = new ServiceFront();
   let dir: string;
   let running: ChildProcess | undefined;
   let installed: string;
@@ -115,16 +137,14 @@ describe('self-update in the host', { skip: (!oldBuild || !newBuild || !keys) &&
     installed = join(dir, 'quillon');
     copyFileSync(oldBuild!, installed);
     execFileSync('chmod', ['755', installed]);
-    const next = join(dir, 'quillon-next');
-    copyFileSync(newBuild!, next);
-    service.files.set('quillon-next', readFileSync(next));
+    copyFileSync(newBuild!, join(service.updatesDir, 'quillon-next'));
     running = spawn(installed, [], { stdio: 'inherit', env: { ...process.env, NO_AT_BRIDGE: '1' } });
     assert.equal((await service.report()).step, 'started');
   }
 
   it('installs a newer signed build, which starts in place of the old one', async () => {
     await startOld();
-    service.manifest = manifest('0.2.4', sign(join(dir, 'quillon-next'), 'test'));
+    await service.publish(manifest('0.2.4', sign(join(service.updatesDir, 'quillon-next'), 'test')));
     service.next('check');
     assert.deepEqual((await service.report()).result, { ok: true, value: { version: '0.2.4', notes: 'Better bots page' } });
 
@@ -147,7 +167,7 @@ describe('self-update in the host', { skip: (!oldBuild || !newBuild || !keys) &&
 
   it('refuses a build signed with another key and keeps the program', async () => {
     await startOld();
-    service.manifest = manifest('0.2.4', sign(join(dir, 'quillon-next'), 'other'));
+    await service.publish(manifest('0.2.4', sign(join(service.updatesDir, 'quillon-next'), 'other')));
     service.next('install');
     assert.deepEqual((await service.report()).result, { ok: false, error: 'the update was signed with another key' });
     assert.ok(readFileSync(installed).equals(readFileSync(oldBuild!)));
@@ -156,11 +176,11 @@ describe('self-update in the host', { skip: (!oldBuild || !newBuild || !keys) &&
 
   it('reports "there\'s no newer version" when the manifest falls back between check and install', async () => {
     await startOld();
-    const signature = sign(join(dir, 'quillon-next'), 'test');
-    service.manifest = manifest('0.2.4', signature);
+    const signature = sign(join(service.updatesDir, 'quillon-next'), 'test');
+    await service.publish(manifest('0.2.4', signature));
     service.next('check');
     assert.equal((await service.report()).result?.ok, true);
-    service.manifest = manifest('0.2.3', signature);
+    await service.publish(manifest('0.2.3', signature));
     service.next('install');
     assert.deepEqual((await service.report()).result, { ok: false, error: "there's no newer version" });
     assert.ok(readFileSync(installed).equals(readFileSync(oldBuild!)));
