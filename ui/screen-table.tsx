@@ -1,5 +1,6 @@
 import type { ScreenTable } from './core/app-routes.ts';
 import { placeholderScreen } from './core/frame/placeholder-screens.tsx';
+import { BotsPage } from './fleet/BotsPage.tsx';
 
 // The route table: the screen drawn at each address. A screen that is not built yet shows a placeholder that
 // names it; each screen replaces its own line.
@@ -8,7 +9,7 @@ export const screenTable: ScreenTable = {
   '/admin/accounts': placeholderScreen('/admin/accounts'),
   '/admin/pcs': placeholderScreen('/admin/pcs'),
   '/admin/sign-ins': placeholderScreen('/admin/sign-ins'),
-  '/bots': placeholderScreen('/bots'),
+  '/bots': BotsPage,
   '/players': placeholderScreen('/players'),
   '/logs': placeholderScreen('/logs'),
   '/nitrado': placeholderScreen('/nitrado'),

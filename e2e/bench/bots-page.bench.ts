@@ -1,0 +1,201 @@
+// The bots page with a large fleet while the live feed is busy: how long the page's main thread works per frame to
+// merge the deltas and draw the result, from a Chromium trace. Prints figures; it is no test and fails only when it
+// cannot measure.
+//
+//   npm run bench:bots                       1,000 bots, 50 deltas a second for 10 s
+//   npm run bench:bots -- --bots 2000 --rate 100 --seconds 20
+
+import { spawnSync } from 'node:child_process';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { parseArgs } from 'node:util';
+import type { CDPSession, Page } from 'playwright-core';
+import { buildUi, freePort, openBrowser, repoRoot } from '../browser/harness.ts';
+import { FakeFleetService } from './fake-fleet-service.ts';
+import { frameFigures, percentile, type FrameFigures, type TraceEvent } from './frame-trace.ts';
+
+const { values: options } = parseArgs({
+  options: {
+    bots: { type: 'string', default: '1000' },
+    rate: { type: 'string', default: '50' },
+    seconds: { type: 'string', default: '10' },
+    // Leave the side panel closed.
+    'no-panel': { type: 'boolean', default: false },
+    // Also record a CPU profile of the run and print the functions that took the most time.
+    profile: { type: 'boolean', default: false },
+  },
+});
+const botCount = Number(options.bots);
+const rate = Number(options.rate);
+const seconds = Number(options.seconds);
+const goalMs = 8;
+
+const categories = [
+  'devtools.timeline',
+  'disabled-by-default-devtools.timeline',
+  'disabled-by-default-devtools.timeline.frame',
+  'blink.user_timing',
+  'toplevel',
+].join(',');
+
+async function traced(cdp: CDPSession, page: Page, run: () => Promise<void>): Promise<{ events: TraceEvent[]; from: number; to: number }> {
+  const events: TraceEvent[] = [];
+  const collect = ({ value }: { value: unknown[] }) => events.push(...(value as TraceEvent[]));
+  cdp.on('Tracing.dataCollected', collect);
+  const complete = new Promise<void>((resolve) => cdp.once('Tracing.tracingComplete', () => resolve()));
+  await cdp.send('Tracing.start', { categories, transferMode: 'ReportEvents' });
+  await page.evaluate(() => performance.mark('bench-window-start'));
+  await run();
+  await page.evaluate(() => performance.mark('bench-window-end'));
+  await cdp.send('Tracing.end');
+  await complete;
+  cdp.off('Tracing.dataCollected', collect);
+  const mark = (name: string) => events.find((event) => event.name === name)?.ts;
+  const from = mark('bench-window-start');
+  const to = mark('bench-window-end');
+  if (from === undefined || to === undefined) throw new Error('the trace has no window marks');
+  return { events, from, to };
+}
+
+interface ProfileNode {
+  id: number;
+  callFrame: { functionName: string; url: string; lineNumber: number; columnNumber: number };
+}
+
+async function profiled(cdp: CDPSession, run: () => Promise<void>): Promise<void> {
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+  await cdp.send('Profiler.start');
+  await run();
+  const { profile } = (await cdp.send('Profiler.stop')) as unknown as {
+    profile: { nodes: ProfileNode[]; samples: number[]; timeDeltas: number[] };
+  };
+  const selfTime = new Map<number, number>();
+  profile.samples.forEach((id, i) => selfTime.set(id, (selfTime.get(id) ?? 0) + (profile.timeDeltas[i] ?? 0)));
+  const byFunction = new Map<string, number>();
+  for (const node of profile.nodes) {
+    const { functionName, url, lineNumber, columnNumber } = node.callFrame;
+    const name = `${functionName || '(anonymous)'} ${url ? `${url.split('/').pop()}:${lineNumber + 1}:${columnNumber + 1}` : ''}`;
+    byFunction.set(name, (byFunction.get(name) ?? 0) + (selfTime.get(node.id) ?? 0));
+  }
+  console.log('\nCPU profile, self time:');
+  for (const [name, micros] of [...byFunction].sort((a, b) => b[1] - a[1]).slice(0, 25)) {
+    console.log(`  ${(micros / 1_000).toFixed(0).padStart(6)} ms  ${name}`);
+  }
+}
+
+function report(title: string, figures: FrameFigures, deltas = 0): void {
+  const frames = figures.perFrame;
+  const mean = frames.length ? frames.reduce((sum, ms) => sum + ms, 0) / frames.length : 0;
+  const kinds = Object.entries(figures.byKind)
+    .map(([kind, ms]) => `${kind} ${ms.toFixed(0)} ms`)
+    .join(', ');
+  console.log(`\n${title}`);
+  console.log(`  window ${(figures.windowMs / 1_000).toFixed(1)} s, ${figures.frames} frames, main thread busy ${figures.busyMs.toFixed(0)} ms (${((figures.busyMs / figures.windowMs) * 100).toFixed(1)}%)`);
+  console.log(`  work per frame (ms): mean ${mean.toFixed(2)}, p50 ${percentile(frames, 50).toFixed(2)}, p95 ${percentile(frames, 95).toFixed(2)}, p99 ${percentile(frames, 99).toFixed(2)}, max ${Math.max(0, ...frames).toFixed(2)}`);
+  console.log(`  by kind: ${kinds}; tasks over 50 ms: ${figures.longTasks}`);
+  if (deltas > 0) console.log(`  main thread per delta: ${(figures.busyMs / deltas).toFixed(2)} ms`);
+}
+
+/** The UI built unminified, so the profile names functions as the code does. */
+async function buildReadableUi(baseUrl: string): Promise<{ dir: string; remove(): Promise<void> }> {
+  const dir = await mkdtemp(path.join(tmpdir(), 'quillon-ui-'));
+  const vite = path.join(repoRoot, 'node_modules/vite/bin/vite.js');
+  const result = spawnSync(process.execPath, [vite, 'build', '--minify', 'false', '--logLevel', 'warn'], {
+    cwd: repoRoot,
+    env: { ...process.env, QUILLON_SERVICE_BASE_URL: baseUrl, QUILLON_UI_OUT: dir },
+    encoding: 'utf8',
+  });
+  if (result.status !== 0) throw new Error(`vite build failed:\n${result.stdout}${result.stderr}`);
+  return { dir, remove: () => rm(dir, { recursive: true, force: true }) };
+}
+
+async function main(): Promise<void> {
+  const port = await freePort();
+  console.log(`building the UI for 127.0.0.1:${port} …`);
+  const baseUrl = `http://127.0.0.1:${port}`;
+  const ui = options.profile ? await buildReadableUi(baseUrl) : await buildUi(baseUrl);
+  const service = await FakeFleetService.start(port, ui.dir, botCount);
+  const browser = await openBrowser();
+  try {
+    const { page, context } = browser;
+    page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
+    // Signed in already, the way the program finds a kept session outside the desktop host.
+    await page.addInitScript((session) => sessionStorage.setItem('quillon.dev.session', session), JSON.stringify(service.session));
+    await page.goto(`${service.url}/#/bots`);
+    await page.locator('.page-status', { hasText: `of ${botCount} bots running` }).waitFor({ timeout: 60_000 });
+    await page.getByText('Live', { exact: true }).waitFor();
+    // One bot open in the side panel, as a user watching the page would have.
+    if (!options['no-panel']) {
+      await page.locator('[data-bot-id]').nth(3).click();
+      await page.getByRole('region', { name: /^Bot / }).waitFor();
+    }
+    const rows = await page.locator('[data-bot-id]').count();
+    console.log(`${botCount} bots, ${rows} rows drawn near the view, ${service.openFeeds} live feed open; ${rate} deltas a second for ${seconds} s`);
+
+    // Long animation frames (over 50 ms), as the page itself sees them.
+    await page.evaluate(() => {
+      const seen: number[] = [];
+      (window as unknown as { benchLongFrames: number[] }).benchLongFrames = seen;
+      try {
+        new PerformanceObserver((list) => {
+          for (const entry of list.getEntries()) seen.push(entry.duration);
+        }).observe({ type: 'long-animation-frame', buffered: false });
+      } catch {
+        // Not offered by this browser: the trace still counts long tasks.
+      }
+    });
+
+    const cdp = await context.newCDPSession(page);
+    // Warm up: the first deltas compile the code paths they run.
+    await service.pushDeltas(rate, 2_000);
+    const quiet = await traced(cdp, page, () => new Promise((resolve) => setTimeout(resolve, 3_000)));
+    let run = { sent: 0, elapsedMs: 0 };
+    let runElsewhere = { sent: 0, elapsedMs: 0 };
+    const busy = await traced(cdp, page, async () => {
+      run = await service.pushDeltas(rate, seconds * 1_000);
+      // The last delta's frame.
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
+    });
+    if (options.profile) await profiled(cdp, () => service.pushDeltas(rate, seconds * 1_000).then(() => undefined));
+    const longFrames = await page.evaluate(() => (window as unknown as { benchLongFrames: number[] }).benchLongFrames);
+
+    // The same deltas on another screen: what the live feed and the frame cost without the bots page.
+    await page.evaluate(() => {
+      window.location.hash = '#/players';
+    });
+    await page.getByRole('heading', { level: 1, name: 'Players' }).waitFor();
+    await service.pushDeltas(rate, 1_000);
+    const elsewhere = await traced(cdp, page, async () => {
+      runElsewhere = await service.pushDeltas(rate, seconds * 1_000);
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
+    });
+
+    const idle = frameFigures(quiet.events, quiet.from, quiet.to);
+    const figures = frameFigures(busy.events, busy.from, busy.to);
+    console.log(`\nsent ${run.sent} deltas in ${(run.elapsedMs / 1_000).toFixed(1)} s`);
+    report('quiet page (no deltas), for comparison', idle);
+    report(
+      `the frame on another screen, ${rate} deltas a second, for comparison (it draws almost nothing, so read its time per delta)`,
+      frameFigures(elsewhere.events, elsewhere.from, elsewhere.to),
+      runElsewhere.sent,
+    );
+    report(`the bots page, ${botCount} bots, ${rate} deltas a second`, figures, run.sent);
+    console.log(`  long animation frames seen by the page: ${longFrames.length}${longFrames.length ? ` (max ${Math.max(...longFrames).toFixed(0)} ms)` : ''}`);
+    const frames = figures.perFrame;
+    const mean = frames.reduce((sum, ms) => sum + ms, 0) / Math.max(1, frames.length);
+    const p95 = percentile(frames, 95);
+    const verdict = (ms: number) => `${ms.toFixed(2)} ms (${ms <= goalMs ? 'within' : 'over'})`;
+    console.log(`\ngoal: at most ${goalMs} ms of work per frame — mean ${verdict(mean)}, p95 ${verdict(p95)}`);
+  } finally {
+    await browser.close();
+    await service.stop();
+    await ui.remove();
+  }
+}
+
+main().catch((error: unknown) => {
+  console.error(error);
+  process.exit(1);
+});

@@ -1,0 +1,108 @@
+// Reads a Chromium performance trace: how long the page's main thread worked in each frame, and on what.
+
+export interface TraceEvent {
+  name: string;
+  cat: string;
+  ph: string;
+  pid: number;
+  tid: number;
+  ts: number;
+  dur?: number;
+  args?: Record<string, unknown>;
+}
+
+export interface FrameFigures {
+  /** Frames the page produced in the window. */
+  frames: number;
+  /** Main-thread work in each frame interval that had any, in ms. */
+  perFrame: number[];
+  /** Main-thread work in the whole window, in ms. */
+  busyMs: number;
+  windowMs: number;
+  /** Work by kind over the window, in ms: style, layout, paint, and script with everything else. */
+  byKind: Record<string, number>;
+  /** Top-level tasks longer than 50 ms. */
+  longTasks: number;
+}
+
+// Rendering steps; none of them runs inside another, so their times add up.
+const kinds: Record<string, string> = {
+  UpdateLayoutTree: 'style',
+  ParseAuthorStyleSheet: 'style',
+  Layout: 'layout',
+  PrePaint: 'paint',
+  Paint: 'paint',
+  Layerize: 'paint',
+  Commit: 'paint',
+  UpdateLayer: 'paint',
+};
+
+/** The renderer main thread that did the most work: the page under test. */
+function pageThread(events: readonly TraceEvent[]): { pid: number; tid: number } | null {
+  const mains = new Set<string>();
+  for (const event of events) {
+    if (event.ph === 'M' && event.name === 'thread_name' && event.args?.name === 'CrRendererMain') mains.add(`${event.pid}:${event.tid}`);
+  }
+  const work = new Map<string, number>();
+  for (const event of events) {
+    const key = `${event.pid}:${event.tid}`;
+    if (event.name === 'RunTask' && event.ph === 'X' && mains.has(key)) work.set(key, (work.get(key) ?? 0) + (event.dur ?? 0));
+  }
+  const [best] = [...work].sort((a, b) => b[1] - a[1]);
+  if (!best) return null;
+  const [pid, tid] = best[0].split(':').map(Number);
+  return { pid: pid ?? 0, tid: tid ?? 0 };
+}
+
+/**
+ * Splits the main thread's work into frame intervals (from one frame's start on the main thread to the next) and
+ * sums the top-level tasks that began in each. Tasks of the window [from, to] (trace microseconds) only.
+ */
+export function frameFigures(events: readonly TraceEvent[], from: number, to: number): FrameFigures {
+  const thread = pageThread(events);
+  const empty: FrameFigures = { frames: 0, perFrame: [], busyMs: 0, windowMs: (to - from) / 1_000, byKind: {}, longTasks: 0 };
+  if (!thread) return empty;
+  const onThread = events.filter((event) => event.pid === thread.pid && event.tid === thread.tid && event.ts >= from && event.ts <= to);
+  const tasks = onThread.filter((event) => event.name === 'RunTask' && event.ph === 'X').sort((a, b) => a.ts - b.ts);
+  const frameStarts = onThread
+    .filter((event) => event.name === 'BeginMainThreadFrame' || event.name === 'BeginFrame')
+    .map((event) => event.ts)
+    .sort((a, b) => a - b);
+  const unique = frameStarts.filter((ts, i) => i === 0 || ts !== frameStarts[i - 1]);
+
+  const perFrame: number[] = [];
+  let next = 0;
+  let current = 0;
+  for (const task of tasks) {
+    while (next < unique.length && (unique[next] ?? Infinity) <= task.ts) {
+      if (current > 0) perFrame.push(current / 1_000);
+      current = 0;
+      next++;
+    }
+    current += task.dur ?? 0;
+  }
+  if (current > 0) perFrame.push(current / 1_000);
+
+  const byKind: Record<string, number> = {};
+  for (const event of onThread) {
+    const kind = kinds[event.name];
+    if (kind && event.ph === 'X') byKind[kind] = (byKind[kind] ?? 0) + (event.dur ?? 0) / 1_000;
+  }
+  const busy = tasks.reduce((sum, task) => sum + (task.dur ?? 0), 0) / 1_000;
+  const rendering = Object.values(byKind).reduce((sum, ms) => sum + ms, 0);
+  byKind.script = Math.max(0, busy - rendering);
+  return {
+    frames: unique.length,
+    perFrame,
+    busyMs: busy,
+    windowMs: (to - from) / 1_000,
+    byKind,
+    longTasks: tasks.filter((task) => (task.dur ?? 0) > 50_000).length,
+  };
+}
+
+export function percentile(values: readonly number[], p: number): number {
+  if (values.length === 0) return 0;
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))] ?? 0;
+}

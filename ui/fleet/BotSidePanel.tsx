@@ -1,0 +1,78 @@
+import { memo } from 'react';
+import { SidePanel } from '../core/blocks/SidePanel.tsx';
+import type { ActivityEvent, BotRecord, ServerRecord } from '../core/overview-types.ts';
+import { BotControls } from './BotControls.tsx';
+import { BotDetails } from './BotDetails.tsx';
+import { BotName } from './BotName.tsx';
+import { BotRecent } from './BotRecent.tsx';
+import { startSeconds, type BotRow } from './bot-rows.ts';
+import { PendingStartStrip } from './PendingStartStrip.tsx';
+import { ServerPicker } from './ServerPicker.tsx';
+import type { BotActions } from './use-bot-actions.ts';
+
+export interface BotSidePanelProps {
+  row: BotRow;
+  clock: number;
+  servers: readonly ServerRecord[];
+  bots: readonly BotRecord[];
+  activity: readonly ActivityEvent[];
+  /** The owner or `bots.manage`: the controls, the pending start's Cancel and the server drop-down. */
+  mayManage: boolean;
+  actions: BotActions;
+  collator: Intl.Collator;
+  onClose(): void;
+}
+
+/**
+ * One bot in detail: what it does, its controls for those who may change it, and what happened to it lately. Drawn
+ * again only when something it shows changes.
+ */
+export const BotSidePanel = memo(function BotSidePanel({
+  row,
+  clock,
+  servers,
+  bots,
+  activity,
+  mayManage,
+  actions,
+  collator,
+  onClose,
+}: BotSidePanelProps) {
+  const { bot } = row;
+  const starts = startSeconds(row, clock);
+  return (
+    <SidePanel title={<BotName id={bot.id} />} onClose={onClose}>
+      <div className="bot-panel-part">
+        <BotDetails row={row} clock={clock} />
+      </div>
+      {mayManage && (
+        <div className="bot-panel-part bot-panel-manage" key={bot.id}>
+          {starts !== null && (
+            <PendingStartStrip
+              serverName={row.server?.name ?? null}
+              seconds={starts}
+              onCancel={() => actions.cancelStart(bot.id)}
+            />
+          )}
+          <BotControls
+            autoJoin={bot.autoJoin}
+            startRequested={bot.startRequested}
+            hasServer={bot.serverId !== null}
+            state={row.state}
+            connected={row.connected}
+            onAutoJoin={(next) => actions.setAutoJoin(bot.id, next)}
+            onAction={(action) => actions.control(bot.id, action)}
+          />
+          <ServerPicker
+            bot={bot}
+            servers={servers}
+            bots={bots}
+            collator={collator}
+            onMove={(serverId) => actions.moveBot(bot.id, serverId)}
+          />
+        </div>
+      )}
+      <BotRecent botId={bot.id} activity={activity} />
+    </SidePanel>
+  );
+});

@@ -1,0 +1,119 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { ErrorBanner } from '../core/blocks/ErrorBanner.tsx';
+import { ListWithPanel } from '../core/blocks/ListWithPanel.tsx';
+import { PageHeader } from '../core/blocks/PageHeader.tsx';
+import { useRowSelection } from '../core/blocks/use-row-selection.ts';
+import { useLive } from '../core/live-context.ts';
+import { useAccess } from '../core/use-access.ts';
+import { earliestStartTime, headerStatusLine, rowCountsDown, visibleRows, type GroupFilter } from './bot-rows.ts';
+import { BotList } from './BotList.tsx';
+import { BotSidePanel } from './BotSidePanel.tsx';
+import { FleetSummary } from './FleetSummary.tsx';
+import { useBotActions } from './use-bot-actions.ts';
+import { useBotRows } from './use-bot-rows.ts';
+import { useStartTimeReload } from './use-start-time-reload.ts';
+import { useTickingClock } from './use-ticking-clock.ts';
+import './bots-page.css';
+
+const noServers: never[] = [];
+
+/** The account's bots with their live state, a summary of the fleet, and each bot's details and controls. */
+export function BotsPage() {
+  const { live, bots, servers, stats, activity, loadError, refresh } = useLive();
+  const access = useAccess();
+  const actions = useBotActions(refresh);
+  const collator = useMemo(() => new Intl.Collator(), []);
+
+  // Start times at or before this count as passed; it moves on when the earliest one passes.
+  const [referenceTime, setReferenceTime] = useState(() => Date.now());
+  const [filter, setFilter] = useState<GroupFilter>('all');
+  const [search, setSearch] = useState('');
+  const selection = useRowSelection<string>();
+
+  const serverList = servers ?? noServers;
+  const { rows, sorted, counts, players } = useBotRows(bots, live.instances, serverList, referenceTime, collator);
+  const visible = useMemo(() => (sorted === null ? [] : visibleRows(sorted, filter, search)), [sorted, filter, search]);
+
+  const clock = useTickingClock(rows !== null && rows.some(rowCountsDown));
+  useStartTimeReload(rows === null ? null : earliestStartTime(rows), () => {
+    setReferenceTime(Date.now());
+    void refresh();
+  });
+
+  const selectedRow = selection.selected === null ? undefined : rows?.find((row) => row.bot.id === selection.selected);
+
+  // Closing the panel puts the keyboard back on the bot's row, not at the top of the page.
+  const table = useRef<HTMLDivElement>(null);
+  const { clear } = selection;
+  const closePanel = useCallback(() => {
+    const id = selection.selected;
+    clear();
+    if (id === null) return;
+    const rowElement = Array.from(table.current?.querySelectorAll<HTMLElement>('[data-bot-id]') ?? []).find(
+      (element) => element.dataset.botId === id,
+    );
+    rowElement?.focus();
+  }, [clear, selection.selected]);
+
+  useEffect(() => {
+    if (selection.selected === null) return;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === 'Escape' && !event.defaultPrevented) closePanel();
+    };
+    document.addEventListener('keydown', onKey);
+    return () => document.removeEventListener('keydown', onKey);
+  }, [selection.selected, closePanel]);
+
+  const clearFilters = useCallback(() => {
+    setFilter('all');
+    setSearch('');
+  }, []);
+
+  return (
+    <>
+      <PageHeader title="Bots" status={headerStatusLine(rows)} />
+      <div className="page-body">
+        {loadError && <ErrorBanner message={`Couldn't load your bots: ${loadError}`} retry={() => void refresh()} />}
+        {actions.actionError && <ErrorBanner message={actions.actionError} />}
+        {rows !== null && rows.length > 0 && counts && (
+          <FleetSummary running={counts.running} all={counts.all} players={players} stats={stats} />
+        )}
+        <ListWithPanel
+          panelWidth={320}
+          list={
+            <BotList
+              rows={sorted}
+              visible={visible}
+              counts={counts}
+              filter={filter}
+              search={search}
+              selectedId={selection.selected}
+              clock={clock}
+              onFilter={setFilter}
+              onSearch={setSearch}
+              onClearFilters={clearFilters}
+              onToggle={selection.toggle}
+              onSelect={selection.select}
+              tableRef={table}
+            />
+          }
+          panel={
+            selectedRow && (
+              <BotSidePanel
+                row={selectedRow}
+                clock={rowCountsDown(selectedRow) ? clock : 0}
+                servers={serverList}
+                bots={bots ?? []}
+                activity={activity}
+                mayManage={access.can('manageBots')}
+                actions={actions}
+                collator={collator}
+                onClose={closePanel}
+              />
+            )
+          }
+        />
+      </div>
+    </>
+  );
+}
