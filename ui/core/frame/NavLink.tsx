@@ -1,12 +1,14 @@
 import type { LucideIcon } from 'lucide-react';
+import { memo } from 'react';
 import { AppLink } from '../AppLink.tsx';
 import { addressPath, useAddress } from '../hash-router.ts';
 
 /**
  * One entry of the navigation (goes inside a `NavGroup`): the alert badge when something needs attention, else
- * the count when there is one. The entry of the current address is marked as the current page.
+ * the count when there is one. The entry of the current address is marked as the current page. Memoised: the
+ * navigation redraws on every live change, but only the Bots entry's figures move.
  */
-export function NavLink({
+export const NavLink = memo(function NavLink({
   label,
   to,
   icon: Icon,
@@ -37,4 +39,4 @@ export function NavLink({
       </AppLink>
     </li>
   );
-}
+});
