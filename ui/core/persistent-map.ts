@@ -169,6 +169,43 @@ function* leavesOf<V>(node: TrieNode<V> | null): Generator<Leaf<V>, void, undefi
   }
 }
 
+function collectKeys<V>(node: TrieNode<V> | null, out: Set<string>): void {
+  for (const leaf of leavesOf(node)) out.add(leaf.key);
+}
+
+// Built maps never change, so a subtree both maps share is the same object and can be skipped whole.
+function diffNodes<V>(before: TrieNode<V> | null, after: TrieNode<V> | null, out: Set<string>): void {
+  if (before === after) return;
+  if (!before || !after) {
+    collectKeys(before, out);
+    collectKeys(after, out);
+    return;
+  }
+  if (before.kind === 'branch' && after.kind === 'branch') {
+    const bits = before.bitmap | after.bitmap;
+    for (let slot = 0; slot <= FANOUT_MASK; slot++) {
+      const bit = 1 << slot;
+      if (!(bits & bit)) continue;
+      const a = before.bitmap & bit ? (before.children[popcount(before.bitmap & (bit - 1))] ?? null) : null;
+      const b = after.bitmap & bit ? (after.children[popcount(after.bitmap & (bit - 1))] ?? null) : null;
+      diffNodes(a, b, out);
+    }
+    return;
+  }
+  if (before.kind === 'leaf' && after.kind === 'leaf' && before.key === after.key) {
+    if (!Object.is(before.value, after.value)) out.add(after.key);
+    return;
+  }
+  // The shape changed here (a leaf grew into a branch, a collision): compare these few keys one by one.
+  const old = new Map<string, V>();
+  for (const leaf of leavesOf(before)) old.set(leaf.key, leaf.value);
+  for (const leaf of leavesOf(after)) {
+    if (!old.has(leaf.key) || !Object.is(old.get(leaf.key), leaf.value)) out.add(leaf.key);
+    old.delete(leaf.key);
+  }
+  for (const key of old.keys()) out.add(key);
+}
+
 /** Collects changes to a map; `build` gives the new map and ends the batch. */
 export class PersistentMapBuilder<V> {
   private root: TrieNode<V> | null;
@@ -245,6 +282,16 @@ export class PersistentMap<V> implements ReadonlyMap<string, V> {
 
   has(key: string): boolean {
     return lookup(this.rootNode, hashKey(key), key) !== undefined;
+  }
+
+  /**
+   * The keys whose value differs between `previous` and this map (compared by identity), including keys only one
+   * of them holds. Costs what changed between them, not the size of the map.
+   */
+  changedKeys(previous: PersistentMap<V>): Set<string> {
+    const out = new Set<string>();
+    diffNodes(previous.rootNode, this.rootNode, out);
+    return out;
   }
 
   forEach(callback: (value: V, key: string, map: ReadonlyMap<string, V>) => void, thisArg?: unknown): void {

@@ -1,7 +1,7 @@
-import { useMemo } from 'react';
+import { useMemo, useRef } from 'react';
 import { useLive } from '../live-context.ts';
 import { useAccess } from '../use-access.ts';
-import { botsEntryFigures } from './bots-entry.ts';
+import { BotsEntryCounter } from './bots-entry.ts';
 import { NavGroup } from './NavGroup.tsx';
 import { NavLink } from './NavLink.tsx';
 import { navigationFor } from './navigation.ts';
@@ -11,7 +11,10 @@ export function Navigation() {
   const access = useAccess();
   const { bots, live } = useLive();
   const groups = useMemo(() => navigationFor(access), [access]);
-  const figures = useMemo(() => botsEntryFigures(bots, live.instances), [bots, live.instances]);
+  const counter = useRef<BotsEntryCounter | null>(null);
+  counter.current ??= new BotsEntryCounter();
+  const entryCounter = counter.current;
+  const figures = useMemo(() => entryCounter.figures(bots, live.instances), [entryCounter, bots, live.instances]);
   return (
     <nav className="frame-nav" aria-label="Main">
       {groups.map((group) => (

@@ -1,5 +1,5 @@
 import { currentBotStatus } from '../../fleet/bot-status.ts';
-import type { InstanceMap, InstanceView } from '../live-types.ts';
+import type { InstanceMap } from '../live-types.ts';
 import type { BotRecord } from '../overview-types.ts';
 
 export interface BotsEntryFigures {
@@ -9,22 +9,44 @@ export interface BotsEntryFigures {
   readonly alert: number;
 }
 
-// The figures are counted again on every live change, but a change touches few bots: untouched live views and
-// overview records keep their identity, so each bot's answer is remembered against the pair it came from.
-const remembered = new WeakMap<object, { readonly bot: BotRecord; readonly attention: boolean }>();
+/**
+ * Counts the Bots entry's figures, again on every live change. While the overview stays the same, only the bots
+ * whose live view changed are looked at again, so a delta costs what it touches, not the size of the fleet.
+ */
+export class BotsEntryCounter {
+  private bots: readonly BotRecord[] | null = null;
+  private instances: InstanceMap | null = null;
+  private byId = new Map<string, BotRecord>();
+  private attention = new Map<string, boolean>();
+  private alert = 0;
 
-function needsAttention(bot: BotRecord, view: InstanceView | undefined): boolean {
-  const key: object = view ?? bot;
-  const hit = remembered.get(key);
-  if (hit && hit.bot === bot) return hit.attention;
-  const attention = currentBotStatus(bot, view).group === 'attention';
-  remembered.set(key, { bot, attention });
-  return attention;
-}
-
-export function botsEntryFigures(bots: readonly BotRecord[] | null, instances: InstanceMap): BotsEntryFigures {
-  if (!bots) return { count: undefined, alert: 0 };
-  let alert = 0;
-  for (const bot of bots) if (needsAttention(bot, instances.get(bot.id))) alert++;
-  return { count: bots.length, alert };
+  figures(bots: readonly BotRecord[] | null, instances: InstanceMap): BotsEntryFigures {
+    if (!bots) return { count: undefined, alert: 0 };
+    if (bots === this.bots && this.instances && this.byId.size === bots.length) {
+      if (instances !== this.instances) {
+        for (const id of instances.changedKeys(this.instances)) {
+          const bot = this.byId.get(id);
+          if (!bot) continue;
+          const now = currentBotStatus(bot, instances.get(id)).group === 'attention';
+          if (now !== this.attention.get(id)) {
+            this.attention.set(id, now);
+            this.alert += now ? 1 : -1;
+          }
+        }
+        this.instances = instances;
+      }
+      return { count: bots.length, alert: this.alert };
+    }
+    this.bots = bots;
+    this.instances = instances;
+    this.byId = new Map(bots.map((bot) => [bot.id, bot]));
+    this.attention = new Map();
+    this.alert = 0;
+    for (const bot of bots) {
+      const needs = currentBotStatus(bot, instances.get(bot.id)).group === 'attention';
+      this.attention.set(bot.id, needs);
+      if (needs) this.alert++;
+    }
+    return { count: bots.length, alert: this.alert };
+  }
 }
