@@ -10,6 +10,7 @@ import {
   shortBotId,
   statusGroups,
 } from './bot-status.ts';
+import { botRecord } from './testing/fleet-fixtures.ts';
 
 describe('botStatus', () => {
   it.each([
@@ -43,18 +44,7 @@ describe('botStatus', () => {
 });
 
 describe('currentBotStatus', () => {
-  const bot: BotRecord = {
-    id: 'bot-000001',
-    serverId: 's1',
-    state: 'running',
-    online: true,
-    autoJoin: true,
-    startRequested: false,
-    startsAt: null,
-    lastStateAt: null,
-    uptime7d: null,
-    crashes24h: 0,
-  };
+  const bot: BotRecord = botRecord('bot-000001', { serverId: 's1' });
   const view = (online: boolean, instance: InstanceView['sections']['instance']): InstanceView => ({
     instanceId: bot.id,
     serverId: 's1',
