@@ -6,7 +6,7 @@
 //   npm run bench:bots -- --bots 2000 --rate 100 --seconds 20
 
 import { spawnSync } from 'node:child_process';
-import { mkdtemp, rm } from 'node:fs/promises';
+import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
@@ -22,6 +22,10 @@ const { values: options } = parseArgs({
     seconds: { type: 'string', default: '10' },
     // Leave the side panel closed.
     'no-panel': { type: 'boolean', default: false },
+    // Also print the trace events that took the most time.
+    events: { type: 'boolean', default: false },
+    // Write the bots page's trace to this file (it opens in the browser's performance panel).
+    'save-trace': { type: 'string' },
     // Also record a CPU profile of the run and print the functions that took the most time.
     profile: { type: 'boolean', default: false },
   },
@@ -96,6 +100,11 @@ function report(title: string, figures: FrameFigures, deltas = 0): void {
   console.log(`  work per frame (ms): mean ${mean.toFixed(2)}, p50 ${percentile(frames, 50).toFixed(2)}, p95 ${percentile(frames, 95).toFixed(2)}, p99 ${percentile(frames, 99).toFixed(2)}, max ${Math.max(0, ...frames).toFixed(2)}`);
   console.log(`  by kind: ${kinds}; tasks over 50 ms: ${figures.longTasks}`);
   if (deltas > 0) console.log(`  main thread per delta: ${(figures.busyMs / deltas).toFixed(2)} ms`);
+  if (options.events) {
+    const top = Object.entries(figures.byEvent).sort((a, b) => b[1] - a[1]).slice(0, 20);
+    console.log('  trace events (nested ones also count in their parents):');
+    for (const [name, ms] of top) console.log(`    ${ms.toFixed(0).padStart(6)} ms  ${name}`);
+  }
 }
 
 /** The UI built unminified, so the profile names functions as the code does. */
@@ -171,7 +180,9 @@ async function main(): Promise<void> {
       runElsewhere = await service.pushDeltas(rate, seconds * 1_000);
       await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
     });
+    if (options.profile) await profiled(cdp, () => service.pushDeltas(rate, seconds * 1_000).then(() => undefined));
 
+    if (options['save-trace']) await writeFile(options['save-trace'], JSON.stringify({ traceEvents: busy.events }));
     const idle = frameFigures(quiet.events, quiet.from, quiet.to);
     const figures = frameFigures(busy.events, busy.from, busy.to);
     console.log(`\nsent ${run.sent} deltas in ${(run.elapsedMs / 1_000).toFixed(1)} s`);

@@ -23,9 +23,11 @@ export interface FrameFigures {
   byKind: Record<string, number>;
   /** Top-level tasks longer than 50 ms. */
   longTasks: number;
+  /** Time by trace event name over the window, in ms; nested events count inside their parents too. */
+  byEvent: Record<string, number>;
 }
 
-// Rendering steps; none of them runs inside another, so their times add up.
+// Rendering steps. Paint events nest (the document's holds each layer's), so only the outermost one counts.
 const kinds: Record<string, string> = {
   UpdateLayoutTree: 'style',
   ParseAuthorStyleSheet: 'style',
@@ -60,7 +62,7 @@ function pageThread(events: readonly TraceEvent[]): { pid: number; tid: number }
  */
 export function frameFigures(events: readonly TraceEvent[], from: number, to: number): FrameFigures {
   const thread = pageThread(events);
-  const empty: FrameFigures = { frames: 0, perFrame: [], busyMs: 0, windowMs: (to - from) / 1_000, byKind: {}, longTasks: 0 };
+  const empty: FrameFigures = { frames: 0, perFrame: [], busyMs: 0, windowMs: (to - from) / 1_000, byKind: {}, longTasks: 0, byEvent: {} };
   if (!thread) return empty;
   const onThread = events.filter((event) => event.pid === thread.pid && event.tid === thread.tid && event.ts >= from && event.ts <= to);
   const tasks = onThread.filter((event) => event.name === 'RunTask' && event.ph === 'X').sort((a, b) => a.ts - b.ts);
@@ -84,9 +86,15 @@ export function frameFigures(events: readonly TraceEvent[], from: number, to: nu
   if (current > 0) perFrame.push(current / 1_000);
 
   const byKind: Record<string, number> = {};
-  for (const event of onThread) {
+  const byEvent: Record<string, number> = {};
+  let countedUntil = -Infinity;
+  for (const event of [...onThread].sort((a, b) => a.ts - b.ts)) {
+    if (event.ph !== 'X') continue;
+    if (event.name !== 'RunTask') byEvent[event.name] = (byEvent[event.name] ?? 0) + (event.dur ?? 0) / 1_000;
     const kind = kinds[event.name];
-    if (kind && event.ph === 'X') byKind[kind] = (byKind[kind] ?? 0) + (event.dur ?? 0) / 1_000;
+    if (!kind || event.ts < countedUntil) continue;
+    byKind[kind] = (byKind[kind] ?? 0) + (event.dur ?? 0) / 1_000;
+    countedUntil = event.ts + (event.dur ?? 0);
   }
   const busy = tasks.reduce((sum, task) => sum + (task.dur ?? 0), 0) / 1_000;
   const rendering = Object.values(byKind).reduce((sum, ms) => sum + ms, 0);
@@ -98,6 +106,7 @@ export function frameFigures(events: readonly TraceEvent[], from: number, to: nu
     windowMs: (to - from) / 1_000,
     byKind,
     longTasks: tasks.filter((task) => (task.dur ?? 0) > 50_000).length,
+    byEvent,
   };
 }
 

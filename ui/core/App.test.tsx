@@ -172,15 +172,18 @@ describe('the Bots entry', () => {
 
     const socket = await feed();
     act(() => socket.acceptConnection());
+    // The snapshot has landed (it would replace earlier deltas).
+    await screen.findByText('Live');
     act(() =>
       socket.receive({
         t: 'delta',
         instances: { 'bot-00aaaa': { online: true, sections: { instance: { state: 'crashed' } } } },
       }),
     );
-    expect(within(botsEntry()).getByTitle('1 need attention')).toHaveTextContent('1');
+    // Live changes are drawn with the next animation frame.
+    expect(await within(botsEntry()).findByTitle('1 need attention')).toHaveTextContent('1');
     // A live view whose PC dropped off counts even though the record says running.
     act(() => socket.receive({ t: 'delta', instances: { 'bot-00bbbb': { online: false } } }));
-    expect(within(botsEntry()).getByTitle('2 need attention')).toBeInTheDocument();
+    expect(await within(botsEntry()).findByTitle('2 need attention')).toBeInTheDocument();
   });
 });

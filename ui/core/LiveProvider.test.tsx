@@ -65,10 +65,15 @@ function renderLive(session: Session = sessionFixture()) {
   };
 }
 
+/** Live changes reach the screen with the next animation frame. */
+async function nextFrame(): Promise<void> {
+  await advance(16);
+}
+
 async function openFeed(): Promise<FakeWebSocket> {
   const socket = FakeWebSocket.latest();
   act(() => socket.acceptConnection());
-  await advance(0);
+  await nextFrame();
   return socket;
 }
 
@@ -112,9 +117,11 @@ describe('live feed', () => {
       socket.receive({ t: 'hello' });
       socket.receive({ t: 'delta', instances: { 'bot-c': { online: true, sections: { instance: { state: 'joining' } } } } });
     });
+    await nextFrame();
     expect(context.live.ready).toBe(false);
     expect(context.live.instances.get('bot-c')).toMatchObject({ serverId: null, online: true });
     act(() => socket.receive({ t: 'ready' }));
+    await nextFrame();
     expect(context.live.ready).toBe(true);
   });
 
@@ -123,6 +130,7 @@ describe('live feed', () => {
     renderLive();
     const first = await openFeed();
     act(() => first.receive({ t: 'delta', instances: { 'bot-z': { online: true } } }));
+    await nextFrame();
     expect(context.live.instances.has('bot-z')).toBe(true);
     act(() => first.fail());
     await advance(1_000);
@@ -137,13 +145,13 @@ describe('live feed', () => {
     for (let attempt = 0; attempt < 5; attempt++) {
       const socket = FakeWebSocket.latest();
       act(() => socket.fail());
-      expect(context.live).toMatchObject({ connected: false, lastError: 'connection error' });
       let waited = 0;
       while (FakeWebSocket.latest() === socket) {
         await advance(250);
         waited += 250;
       }
       waits.push(waited);
+      expect(context.live).toMatchObject({ connected: false, lastError: 'connection error' });
     }
     expect(waits).toEqual([1_000, 2_000, 4_000, 8_000, 15_000]);
 

@@ -1,10 +1,12 @@
-import { useCallback, useEffect, useMemo, useReducer, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { LiveConnection } from './live-connection.ts';
 import { LiveContext, type LiveContextValue } from './live-context.ts';
 import { instancesFromSnapshot } from './live-merge.ts';
 import { decodeFrame, initialLiveState, liveReducer } from './live-state.ts';
+import type { LiveState } from './live-types.ts';
 import type { ActivityEvent, BotRecord, FleetStats, OverviewAnswer, ServerRecord } from './overview-types.ts';
 import { request } from './request.ts';
+import { useFrameBatchedReducer } from './use-frame-batched-reducer.ts';
 import { liveFeedAddress, serviceBaseUrl } from './service-address.ts';
 import { hasAccount, type Session } from './session-record.ts';
 import { forceSignOut } from './sign-out.ts';
@@ -47,7 +49,6 @@ export function LiveProvider({
   backend?: string;
   children: ReactNode;
 }) {
-  const [live, dispatch] = useReducer(liveReducer, initialLiveState);
   const [overview, setOverview] = useState<Overview>(initialOverview);
   const sessionRef = useRef(session);
   sessionRef.current = session;
@@ -91,6 +92,20 @@ export function LiveProvider({
     }
   }, []);
 
+  // Settle: a burst of live changes causes one overview load, 1.5 s after the last change arrived.
+  const settleTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const settleAfter = (previous: LiveState, next: LiveState) => {
+    // Only a change of the instances counts, not the "ready" message on its own.
+    if (next.instances === previous.instances || !next.ready || !hasAccount(sessionRef.current)) return;
+    if (settleTimer.current !== null) clearTimeout(settleTimer.current);
+    settleTimer.current = setTimeout(() => {
+      settleTimer.current = null;
+      void refresh();
+    }, settleDelayMs);
+  };
+  // Live changes are merged as they arrive and drawn once per frame.
+  const [live, dispatch] = useFrameBatchedReducer(liveReducer, initialLiveState, settleAfter);
+
   // The feed follows the user and the service, not the token: a refreshed token is picked up on the next attempt.
   const username = session.me.user.username;
   useEffect(() => {
@@ -132,20 +147,6 @@ export function LiveProvider({
     return () => clearInterval(timer);
   }, [session, refresh]);
 
-  // Settle: a burst of live changes causes one overview load, 1.5 s after the last change.
-  const settleTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
-  const settledInstances = useRef(live.instances);
-  useEffect(() => {
-    // Only a change of the instances counts, not the "ready" message on its own.
-    if (settledInstances.current === live.instances) return;
-    settledInstances.current = live.instances;
-    if (!live.ready || !hasAccount(sessionRef.current)) return;
-    if (settleTimer.current !== null) clearTimeout(settleTimer.current);
-    settleTimer.current = setTimeout(() => {
-      settleTimer.current = null;
-      void refresh();
-    }, settleDelayMs);
-  }, [live.instances, live.ready, refresh]);
   useEffect(
     () => () => {
       if (settleTimer.current !== null) clearTimeout(settleTimer.current);

@@ -5,7 +5,7 @@ import { PageHeader } from '../core/blocks/PageHeader.tsx';
 import { useRowSelection } from '../core/blocks/use-row-selection.ts';
 import { useLive } from '../core/live-context.ts';
 import { useAccess } from '../core/use-access.ts';
-import { earliestStartTime, headerStatusLine, rowCountsDown, visibleRows, type GroupFilter } from './bot-rows.ts';
+import { headerStatusLine, rowCountsDown, visibleRows, type GroupFilter } from './bot-rows.ts';
 import { BotList } from './BotList.tsx';
 import { BotSidePanel } from './BotSidePanel.tsx';
 import { FleetSummary } from './FleetSummary.tsx';
@@ -31,11 +31,12 @@ export function BotsPage() {
   const selection = useRowSelection<string>();
 
   const serverList = servers ?? noServers;
-  const { rows, sorted, counts, players } = useBotRows(bots, live.instances, serverList, referenceTime, collator);
+  const { rows, sorted, totals } = useBotRows(bots, live.instances, serverList, referenceTime, collator);
   const visible = useMemo(() => (sorted === null ? [] : visibleRows(sorted, filter, search)), [sorted, filter, search]);
 
-  const clock = useTickingClock(rows !== null && rows.some(rowCountsDown));
-  useStartTimeReload(rows === null ? null : earliestStartTime(rows), () => {
+  const counts = totals?.counts ?? null;
+  const clock = useTickingClock(totals !== null && totals.countingDown > 0);
+  useStartTimeReload(totals?.earliestStart ?? null, () => {
     setReferenceTime(Date.now());
     void refresh();
   });
@@ -71,12 +72,12 @@ export function BotsPage() {
 
   return (
     <>
-      <PageHeader title="Bots" status={headerStatusLine(rows)} />
+      <PageHeader title="Bots" status={headerStatusLine(counts)} />
       <div className="page-body">
         {loadError && <ErrorBanner message={`Couldn't load your bots: ${loadError}`} retry={() => void refresh()} />}
         {actions.actionError && <ErrorBanner message={actions.actionError} />}
-        {rows !== null && rows.length > 0 && counts && (
-          <FleetSummary running={counts.running} all={counts.all} players={players} stats={stats} />
+        {totals !== null && totals.counts.all > 0 && (
+          <FleetSummary running={totals.counts.running} all={totals.counts.all} players={totals.players} stats={stats} />
         )}
         <ListWithPanel
           panelWidth={320}

@@ -195,7 +195,7 @@ describe('header status line', () => {
     ['two on the way', states('running', 'running', 'running', 'queued', 'joining'), '3 of 5 bots running. 2 on the way.'],
     ['all running', states('running'), '1 of 1 bots running.'],
   ])('%s', (_, rows, line) => {
-    expect(headerStatusLine(rows)).toBe(line);
+    expect(headerStatusLine(rows === null ? null : groupCounts(rows))).toBe(line);
   });
 });
 

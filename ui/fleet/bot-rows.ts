@@ -125,16 +125,61 @@ function sharedServers(bots: readonly BotRecord[]): ReadonlySet<string> {
   return shared;
 }
 
+const placeIndexes = new WeakMap<readonly BotRecord[], ReadonlyMap<string, number>>();
+
+/** Each bot's place in the list by id; built once per bot list. */
+function placesById(bots: readonly BotRecord[]): ReadonlyMap<string, number> {
+  let places = placeIndexes.get(bots);
+  if (!places) {
+    places = new Map(bots.map((bot, i) => [bot.id, i]));
+    placeIndexes.set(bots, places);
+  }
+  return places;
+}
+
+/** What a build changed against the rows it was handed. */
+export interface RowChanges {
+  /** The earlier build's rows. */
+  readonly base: readonly BotRow[];
+  /** The places whose row is another object than in `base`; every other place holds the same row. */
+  readonly at: readonly number[];
+}
+
 /** Rows with what they were built from, handed back to the next build. */
 export interface BuiltRows {
   readonly sources: RowSources;
   readonly rows: readonly BotRow[];
+  /** Known when only live values changed since the earlier build and no server has two bots; else null. */
+  readonly changes: RowChanges | null;
+}
+
+/**
+ * Only live values changed and no server is shared: the rows of the bots whose live view changed are built again,
+ * every other row stays. Without a change that shows, the earlier rows come back as they were.
+ */
+function rebuildChangedRows(sources: RowSources, previous: BuiltRows): BuiltRows {
+  const places = placesById(sources.bots);
+  let rows: BotRow[] | null = null;
+  const at: number[] = [];
+  for (const id of sources.instances.changedKeys(previous.sources.instances)) {
+    const place = places.get(id);
+    const earlier = place === undefined ? undefined : previous.rows[place];
+    if (place === undefined || earlier === undefined) continue;
+    const live = sources.instances.get(id);
+    const next = buildRow(earlier.bot, live, earlier.server, earlier.startTime);
+    if (sameRow(earlier, next)) continue;
+    rows ??= previous.rows.slice();
+    rows[place] = next;
+    at.push(place);
+  }
+  return { sources, rows: rows ?? previous.rows, changes: { base: previous.rows, at } };
 }
 
 /**
  * The rows in the order of the bot records. A row whose record, live view, server, start time and players are the
  * very ones of the `previous` build is that same object, and so is a row that is equal field by field (a new
- * overview with the same values): a live change re-draws only the rows it touches.
+ * overview with the same values): a live change re-draws only the rows it touches. While only live values change,
+ * the build looks at the bots whose live view changed and nothing else.
  */
 export function buildBotRows(sources: RowSources, previous?: BuiltRows): BuiltRows {
   const { bots, instances, referenceTime } = sources;
@@ -144,6 +189,8 @@ export function buildBotRows(sources: RowSources, previous?: BuiltRows): BuiltRo
   const aligned = previous !== undefined && previous.sources.bots === bots;
   // Then only live values can differ: record, server and start time are the earlier row's own.
   const liveOnly = aligned && previous.sources.servers === sources.servers && previous.sources.referenceTime === referenceTime;
+  // A bot's players then come from its own live view alone.
+  if (liveOnly && shared.size === 0) return rebuildChangedRows(sources, previous);
   const byId = previous !== undefined && !aligned ? new Map(previous.rows.map((row) => [row.bot.id, row])) : undefined;
 
   const lives = bots.map((bot) => instances.get(bot.id));
@@ -180,7 +227,7 @@ export function buildBotRows(sources: RowSources, previous?: BuiltRows): BuiltRo
     const next = built.players === players ? built : { ...built, players };
     return earlier !== undefined && sameRow(earlier, next) ? earlier : next;
   });
-  return { sources, rows };
+  return { sources, rows, changes: null };
 }
 
 /** Each server's place when servers are listed by name in the user's locale. */
@@ -276,11 +323,10 @@ export function playersOnServers(rows: readonly BotRow[]): number | null {
   return sum;
 }
 
-/** The line under the page title. */
-export function headerStatusLine(rows: readonly BotRow[] | null): string {
-  if (rows === null) return 'Loading your bots…';
-  if (rows.length === 0) return 'No bots on your account yet.';
-  const counts = groupCounts(rows);
+/** The line under the page title, from the counts of all rows (null while they load). */
+export function headerStatusLine(counts: GroupCounts | null): string {
+  if (counts === null) return 'Loading your bots…';
+  if (counts.all === 0) return 'No bots on your account yet.';
   const line = `${counts.running} of ${counts.all} bots running.`;
   if (counts.attention > 0) return `${line} ${counts.attention} ${counts.attention === 1 ? 'needs' : 'need'} attention.`;
   if (counts.progress > 0) return `${line} ${counts.progress} on the way.`;

@@ -1,32 +1,22 @@
 import { useMemo, useRef } from 'react';
 import type { InstanceMap } from '../core/live-types.ts';
 import type { BotRecord, ServerRecord } from '../core/overview-types.ts';
-import {
-  buildBotRows,
-  groupCounts,
-  groupFilters,
-  playersOnServers,
-  serverRanks,
-  sortBotRows,
-  type BotRow,
-  type BuiltRows,
-  type GroupCounts,
-  type SortedRows,
-} from './bot-rows.ts';
+import { rowTotals, type RowTotals } from './bot-row-totals.ts';
+import { buildBotRows, serverRanks, sortBotRows, type BotRow, type BuiltRows, type SortedRows } from './bot-rows.ts';
 
 export interface BotRowsView {
   /** In the order of the bot records; null while the overview has not loaded. */
   rows: readonly BotRow[] | null;
   /** In display order. */
   sorted: readonly BotRow[] | null;
-  counts: GroupCounts | null;
-  players: number | null;
+  /** Counts, players and countdowns of all rows; null while the overview has not loaded. */
+  totals: RowTotals | null;
 }
 
 /**
  * The page's rows, sorted and counted. Each step hands its last result to the next run, so a live change costs what
- * it touches: unchanged rows keep their objects, the order is not worked out again while no row changed group or
- * server, and equal counts stay the same object.
+ * it touches: unchanged rows keep their objects, only changed rows are counted again, the order is not worked out
+ * again while no row changed group or server, and equal counts stay the same object.
  */
 export function useBotRows(
   bots: readonly BotRecord[] | null,
@@ -36,11 +26,14 @@ export function useBotRows(
   collator: Intl.Collator,
 ): BotRowsView {
   const lastBuild = useRef<BuiltRows | undefined>(undefined);
-  const rows = useMemo(() => {
+  const lastTotals = useRef<RowTotals | undefined>(undefined);
+  const built = useMemo(() => {
     if (bots === null) return null;
     lastBuild.current = buildBotRows({ bots, instances, servers, referenceTime }, lastBuild.current);
-    return lastBuild.current.rows;
+    lastTotals.current = rowTotals(lastBuild.current, lastTotals.current);
+    return { rows: lastBuild.current.rows, totals: lastTotals.current };
   }, [bots, instances, servers, referenceTime]);
+  const rows = built?.rows ?? null;
 
   const ranks = useMemo(() => serverRanks(servers, collator), [servers, collator]);
   const lastSort = useRef<SortedRows | undefined>(undefined);
@@ -50,15 +43,5 @@ export function useBotRows(
     return lastSort.current.rows;
   }, [rows, ranks]);
 
-  const lastCounts = useRef<GroupCounts | null>(null);
-  const counts = useMemo(() => {
-    const next = rows === null ? null : groupCounts(rows);
-    const last = lastCounts.current;
-    if (next && last && groupFilters.every((group) => next[group] === last[group])) return last;
-    lastCounts.current = next;
-    return next;
-  }, [rows]);
-
-  const players = useMemo(() => (rows === null ? null : playersOnServers(rows)), [rows]);
-  return { rows, sorted, counts, players };
+  return { rows, sorted, totals: built?.totals ?? null };
 }
