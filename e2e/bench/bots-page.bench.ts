@@ -24,6 +24,8 @@ const { values: options } = parseArgs({
     'no-panel': { type: 'boolean', default: false },
     // Also print the trace events that took the most time.
     events: { type: 'boolean', default: false },
+    // Trace with the detailed timeline category as well (more overhead, more detail).
+    'detailed-trace': { type: 'boolean', default: false },
     // Write the bots page's trace to this file (it opens in the browser's performance panel).
     'save-trace': { type: 'string' },
     // Also record a CPU profile of the run and print the functions that took the most time.
@@ -35,9 +37,11 @@ const rate = Number(options.rate);
 const seconds = Number(options.seconds);
 const goalMs = 8;
 
+// The detailed timeline category records stack traces for many DOM changes, which slows the page it measures; it
+// is only needed to break the rendering work down further.
 const categories = [
   'devtools.timeline',
-  'disabled-by-default-devtools.timeline',
+  ...(options['detailed-trace'] ? ['disabled-by-default-devtools.timeline'] : []),
   'disabled-by-default-devtools.timeline.frame',
   'blink.user_timing',
   'toplevel',

@@ -39,6 +39,22 @@ const kinds: Record<string, string> = {
   UpdateLayer: 'paint',
 };
 
+// Each task the thread's scheduler runs (category "toplevel"); tasks run inside another only in nested loops.
+const taskEvent = 'ThreadControllerImpl::RunTask';
+
+/** The tasks of a thread that run inside no other, in time order. */
+function outermostTasks(events: readonly TraceEvent[]): TraceEvent[] {
+  const tasks = events.filter((event) => event.name === taskEvent && event.ph === 'X').sort((a, b) => a.ts - b.ts);
+  const outer: TraceEvent[] = [];
+  let until = -Infinity;
+  for (const task of tasks) {
+    if (task.ts < until) continue;
+    outer.push(task);
+    until = task.ts + (task.dur ?? 0);
+  }
+  return outer;
+}
+
 /** The renderer main thread that did the most work: the page under test. */
 function pageThread(events: readonly TraceEvent[]): { pid: number; tid: number } | null {
   const mains = new Set<string>();
@@ -48,7 +64,7 @@ function pageThread(events: readonly TraceEvent[]): { pid: number; tid: number }
   const work = new Map<string, number>();
   for (const event of events) {
     const key = `${event.pid}:${event.tid}`;
-    if (event.name === 'RunTask' && event.ph === 'X' && mains.has(key)) work.set(key, (work.get(key) ?? 0) + (event.dur ?? 0));
+    if (event.name === taskEvent && event.ph === 'X' && mains.has(key)) work.set(key, (work.get(key) ?? 0) + (event.dur ?? 0));
   }
   const [best] = [...work].sort((a, b) => b[1] - a[1]);
   if (!best) return null;
@@ -65,7 +81,7 @@ export function frameFigures(events: readonly TraceEvent[], from: number, to: nu
   const empty: FrameFigures = { frames: 0, perFrame: [], busyMs: 0, windowMs: (to - from) / 1_000, byKind: {}, longTasks: 0, byEvent: {} };
   if (!thread) return empty;
   const onThread = events.filter((event) => event.pid === thread.pid && event.tid === thread.tid && event.ts >= from && event.ts <= to);
-  const tasks = onThread.filter((event) => event.name === 'RunTask' && event.ph === 'X').sort((a, b) => a.ts - b.ts);
+  const tasks = outermostTasks(onThread);
   const frameStarts = onThread
     .filter((event) => event.name === 'BeginMainThreadFrame' || event.name === 'BeginFrame')
     .map((event) => event.ts)
@@ -90,7 +106,7 @@ export function frameFigures(events: readonly TraceEvent[], from: number, to: nu
   let countedUntil = -Infinity;
   for (const event of [...onThread].sort((a, b) => a.ts - b.ts)) {
     if (event.ph !== 'X') continue;
-    if (event.name !== 'RunTask') byEvent[event.name] = (byEvent[event.name] ?? 0) + (event.dur ?? 0) / 1_000;
+    if (event.name !== taskEvent && event.name !== 'RunTask') byEvent[event.name] = (byEvent[event.name] ?? 0) + (event.dur ?? 0) / 1_000;
     const kind = kinds[event.name];
     if (!kind || event.ts < countedUntil) continue;
     byKind[kind] = (byKind[kind] ?? 0) + (event.dur ?? 0) / 1_000;

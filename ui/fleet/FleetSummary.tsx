@@ -3,6 +3,8 @@ import type { FleetStats } from '../core/overview-types.ts';
 import { percentText } from './bot-rows.ts';
 import { Sparkline } from './Sparkline.tsx';
 
+const noTrend: readonly number[] = [];
+
 function Tile({ label, value, error = false, trend }: { label: string; value: ReactNode; error?: boolean; trend?: ReactNode }) {
   return (
     <div className="fleet-tile">
@@ -43,12 +45,12 @@ export const FleetSummary = memo(function FleetSummary({
         label="Crashes, 24 h"
         value={crashes ?? '—'}
         error={crashed}
-        trend={<Sparkline values={stats?.crashesHourly ?? []} colour={crashed ? 'var(--err)' : 'var(--line2)'} />}
+        trend={<Sparkline values={stats?.crashesHourly ?? noTrend} colour={crashed ? 'var(--err)' : 'var(--line2)'} />}
       />
       <Tile
         label="Uptime, 7 days"
         value={percentText(stats?.uptime7d) ?? '—'}
-        trend={<Sparkline values={stats?.uptimeDaily ?? []} colour="var(--accent-hi)" />}
+        trend={<Sparkline values={stats?.uptimeDaily ?? noTrend} colour="var(--accent-hi)" />}
       />
     </section>
   );

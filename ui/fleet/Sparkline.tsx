@@ -1,7 +1,11 @@
+import { memo } from 'react';
 import { sparklineHeight, sparklinePoints, sparklineWidth } from './sparkline.ts';
 
-/** A trend line without axes or fill; an empty block of the same height when there is no trend to draw. */
-export function Sparkline({ values, colour }: { values: readonly (number | null)[]; colour: string }) {
+/**
+ * A trend line without axes or fill; an empty block of the same height when there is no trend to draw. Memoised: the
+ * summary around it redraws with live figures, the trend only with a new overview.
+ */
+export const Sparkline = memo(function Sparkline({ values, colour }: { values: readonly (number | null)[]; colour: string }) {
   const points = sparklinePoints(values);
   if (points === null) return <div className="sparkline" aria-hidden="true" />;
   return (
@@ -22,4 +26,4 @@ export function Sparkline({ values, colour }: { values: readonly (number | null)
       />
     </svg>
   );
-}
+});
