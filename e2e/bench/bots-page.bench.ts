@@ -2,8 +2,9 @@
 // merge the deltas and draw the result, from a Chromium trace. Prints figures; it is no test and fails only when it
 // cannot measure.
 //
-//   npm run bench:bots                       1,000 bots, 50 deltas a second for 10 s
-//   npm run bench:bots -- --bots 2000 --rate 100 --seconds 20
+//   npm run bench:bots                       1,000 bots, 50 deltas a second, three runs of 10 s
+//   npm run bench:bots -- --bots 2000 --rate 100 --seconds 20 --runs 5
+//   npm run bench:bots -- --profile --events --detailed-trace --save-trace trace.json   (where the time goes)
 
 import { spawnSync } from 'node:child_process';
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
@@ -20,6 +21,8 @@ const { values: options } = parseArgs({
     bots: { type: 'string', default: '1000' },
     rate: { type: 'string', default: '50' },
     seconds: { type: 'string', default: '10' },
+    // Measured windows on the bots page; the verdict goes by their median, as single runs on a busy machine scatter.
+    runs: { type: 'string', default: '3' },
     // Leave the side panel closed.
     'no-panel': { type: 'boolean', default: false },
     // Also print the trace events that took the most time.
@@ -35,6 +38,7 @@ const { values: options } = parseArgs({
 const botCount = Number(options.bots);
 const rate = Number(options.rate);
 const seconds = Number(options.seconds);
+const runs = Math.max(1, Number(options.runs));
 const goalMs = 8;
 
 // The detailed timeline category records stack traces for many DOM changes, which slows the page it measures; it
@@ -93,15 +97,18 @@ async function profiled(cdp: CDPSession, run: () => Promise<void>): Promise<void
   }
 }
 
+function mean(values: readonly number[]): number {
+  return values.length ? values.reduce((sum, value) => sum + value, 0) / values.length : 0;
+}
+
 function report(title: string, figures: FrameFigures, deltas = 0): void {
   const frames = figures.perFrame;
-  const mean = frames.length ? frames.reduce((sum, ms) => sum + ms, 0) / frames.length : 0;
   const kinds = Object.entries(figures.byKind)
     .map(([kind, ms]) => `${kind} ${ms.toFixed(0)} ms`)
     .join(', ');
   console.log(`\n${title}`);
   console.log(`  window ${(figures.windowMs / 1_000).toFixed(1)} s, ${figures.frames} frames, main thread busy ${figures.busyMs.toFixed(0)} ms (${((figures.busyMs / figures.windowMs) * 100).toFixed(1)}%)`);
-  console.log(`  work per frame (ms): mean ${mean.toFixed(2)}, p50 ${percentile(frames, 50).toFixed(2)}, p95 ${percentile(frames, 95).toFixed(2)}, p99 ${percentile(frames, 99).toFixed(2)}, max ${Math.max(0, ...frames).toFixed(2)}`);
+  console.log(`  work per frame (ms): mean ${mean(frames).toFixed(2)}, p50 ${percentile(frames, 50).toFixed(2)}, p95 ${percentile(frames, 95).toFixed(2)}, p99 ${percentile(frames, 99).toFixed(2)}, max ${Math.max(0, ...frames).toFixed(2)}`);
   console.log(`  by kind: ${kinds}; tasks over 50 ms: ${figures.longTasks}`);
   if (deltas > 0) console.log(`  main thread per delta: ${(figures.busyMs / deltas).toFixed(2)} ms`);
   if (options.events) {
@@ -164,13 +171,17 @@ async function main(): Promise<void> {
     // Warm up: the first deltas compile the code paths they run.
     await service.pushDeltas(rate, 2_000);
     const quiet = await traced(cdp, page, () => new Promise((resolve) => setTimeout(resolve, 3_000)));
-    let run = { sent: 0, elapsedMs: 0 };
+    const measured: { figures: FrameFigures; sent: number; events: TraceEvent[] }[] = [];
+    for (let i = 0; i < runs; i++) {
+      let run = { sent: 0, elapsedMs: 0 };
+      const busy = await traced(cdp, page, async () => {
+        run = await service.pushDeltas(rate, seconds * 1_000);
+        // The last delta's frame.
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
+      });
+      measured.push({ figures: frameFigures(busy.events, busy.from, busy.to), sent: run.sent, events: busy.events });
+    }
     let runElsewhere = { sent: 0, elapsedMs: 0 };
-    const busy = await traced(cdp, page, async () => {
-      run = await service.pushDeltas(rate, seconds * 1_000);
-      // The last delta's frame.
-      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
-    });
     if (options.profile) await profiled(cdp, () => service.pushDeltas(rate, seconds * 1_000).then(() => undefined));
     const longFrames = await page.evaluate(() => (window as unknown as { benchLongFrames: number[] }).benchLongFrames);
 
@@ -186,23 +197,21 @@ async function main(): Promise<void> {
     });
     if (options.profile) await profiled(cdp, () => service.pushDeltas(rate, seconds * 1_000).then(() => undefined));
 
-    if (options['save-trace']) await writeFile(options['save-trace'], JSON.stringify({ traceEvents: busy.events }));
+    if (options['save-trace']) await writeFile(options['save-trace'], JSON.stringify({ traceEvents: measured[0]?.events ?? [] }));
     const idle = frameFigures(quiet.events, quiet.from, quiet.to);
-    const figures = frameFigures(busy.events, busy.from, busy.to);
-    console.log(`\nsent ${run.sent} deltas in ${(run.elapsedMs / 1_000).toFixed(1)} s`);
     report('quiet page (no deltas), for comparison', idle);
     report(
       `the frame on another screen, ${rate} deltas a second, for comparison (it draws almost nothing, so read its time per delta)`,
       frameFigures(elsewhere.events, elsewhere.from, elsewhere.to),
       runElsewhere.sent,
     );
-    report(`the bots page, ${botCount} bots, ${rate} deltas a second`, figures, run.sent);
+    measured.forEach(({ figures, sent }, i) => report(`the bots page, ${botCount} bots, ${rate} deltas a second (run ${i + 1} of ${runs})`, figures, sent));
     console.log(`  long animation frames seen by the page: ${longFrames.length}${longFrames.length ? ` (max ${Math.max(...longFrames).toFixed(0)} ms)` : ''}`);
-    const frames = figures.perFrame;
-    const mean = frames.reduce((sum, ms) => sum + ms, 0) / Math.max(1, frames.length);
-    const p95 = percentile(frames, 95);
+    const means = measured.map(({ figures }) => mean(figures.perFrame));
+    const p95s = measured.map(({ figures }) => percentile(figures.perFrame, 95));
     const verdict = (ms: number) => `${ms.toFixed(2)} ms (${ms <= goalMs ? 'within' : 'over'})`;
-    console.log(`\ngoal: at most ${goalMs} ms of work per frame — mean ${verdict(mean)}, p95 ${verdict(p95)}`);
+    console.log(`\nmeans per run: ${means.map((ms) => ms.toFixed(2)).join(', ')} ms; p95 per run: ${p95s.map((ms) => ms.toFixed(2)).join(', ')} ms`);
+    console.log(`goal: at most ${goalMs} ms of work per frame — median of the runs' means ${verdict(percentile(means, 50))}, of their p95 ${verdict(percentile(p95s, 50))}`);
   } finally {
     await browser.close();
     await service.stop();
