@@ -1,9 +1,8 @@
 import assert from 'node:assert/strict';
-import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
-import { after, before, beforeEach, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import type { Page } from 'playwright-core';
-import { buildUi, freePort, LocalService, openBrowser, screenshotDir, signIn, type Browser } from './harness.ts';
+import { LocalService, localStack, screenshotDir, signIn } from './harness.ts';
 
 // The bots page against the local service: a restart moves through its states on the live feed and lands in the
 // bot's recent activity; a user who may only look gets no controls.
@@ -27,34 +26,13 @@ async function waitForState(page: Page, id: string, label: string): Promise<void
 }
 
 describe('bots page', { timeout: 180_000 }, () => {
-  let service: LocalService;
-  let ui: Awaited<ReturnType<typeof buildUi>>;
-  let browser: Browser;
-
-  before(async () => {
-    const port = await freePort();
-    ui = await buildUi(`http://127.0.0.1:${port}`);
-    service = await LocalService.start(port, ui.dir);
-    await mkdir(screenshotDir, { recursive: true });
-  });
-
-  after(async () => {
-    await browser?.close();
-    await service?.stop();
-    await ui?.remove();
-  });
-
-  beforeEach(async () => {
-    await browser?.close();
-    await service.control('POST', '/reset');
-    browser = await openBrowser();
-  });
+  const stack = localStack({ reset: true });
 
   it('a restart shows each state as the live feed reports it, then "Was restarted by anna" under Recent', async () => {
-    const { page } = browser;
-    await openBotsPage(page, service, 'anna');
+    const { page } = stack.browser;
+    await openBotsPage(page, stack.service, 'anna');
     // The PC plays the restart one step per call, so the test sees every state.
-    await service.control('POST', '/orders', { paused: true });
+    await stack.service.control('POST', '/orders', { paused: true });
 
     await botRow(page, islandBot.id).click();
     const panel = sidePanel(page, islandBot.short);
@@ -68,7 +46,7 @@ describe('bots page', { timeout: 180_000 }, () => {
     await panel.getByRole('button', { name: 'Restart' }).and(page.locator(':disabled')).waitFor();
 
     for (const label of ['Queued', 'Launching', 'Joining', 'Spawning', 'Running']) {
-      await service.control('POST', '/orders/step', { botId: islandBot.id });
+      await stack.service.control('POST', '/orders/step', { botId: islandBot.id });
       await waitForState(page, islandBot.id, label);
     }
 
@@ -95,8 +73,8 @@ describe('bots page', { timeout: 180_000 }, () => {
   });
 
   it('a user without bots.manage sees the details but no controls', async () => {
-    const { page } = browser;
-    await openBotsPage(page, service, 'fay');
+    const { page } = stack.browser;
+    await openBotsPage(page, stack.service, 'fay');
     await botRow(page, islandBot.id).click();
     const panel = sidePanel(page, islandBot.short);
     await panel.getByText('Its PC').waitFor();

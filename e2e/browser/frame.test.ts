@@ -1,19 +1,15 @@
 import assert from 'node:assert/strict';
-import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
-import { after, before, beforeEach, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import type { Page } from 'playwright-core';
 import {
   botsEntry,
-  buildUi,
-  freePort,
   LocalService,
+  localStack,
   mainNavigation,
   navigationGroups,
-  openBrowser,
   screenshotDir,
   signIn,
-  type Browser,
 } from './harness.ts';
 
 // Each kind of user signs in and gets the frame with their own navigation; every entry leads to its screen.
@@ -42,31 +38,11 @@ async function waitForHash(page: Page, hash: string): Promise<void> {
 }
 
 describe('application frame', { timeout: 180_000 }, () => {
-  let service: LocalService;
-  let ui: Awaited<ReturnType<typeof buildUi>>;
-  let browser: Browser;
-
-  before(async () => {
-    const port = await freePort();
-    ui = await buildUi(`http://127.0.0.1:${port}`);
-    service = await LocalService.start(port, ui.dir);
-    await mkdir(screenshotDir, { recursive: true });
-  });
-
-  after(async () => {
-    await browser?.close();
-    await service?.stop();
-    await ui?.remove();
-  });
-
-  beforeEach(async () => {
-    await browser?.close();
-    browser = await openBrowser();
-  });
+  const stack = localStack();
 
   it('the owner sees every group, and every entry leads to its screen', async () => {
-    const { page } = browser;
-    await signInAs(page, service, 'anna');
+    const { page } = stack.browser;
+    await signInAs(page, stack.service, 'anna');
     assert.equal(new URL(page.url()).hash, '#/bots');
     assert.deepEqual(await navigationGroups(page), [...accountGroups, 'Permissions', 'Data']);
     assert.ok((await entryLabels(page)).includes('API'));
@@ -89,8 +65,8 @@ describe('application frame', { timeout: 180_000 }, () => {
   });
 
   it('a user limited to some servers sees no Permissions or Data, and cannot reach the operator console', async () => {
-    const { page } = browser;
-    await signInAs(page, service, 'ben');
+    const { page } = stack.browser;
+    await signInAs(page, stack.service, 'ben');
     assert.deepEqual(await navigationGroups(page), accountGroups);
     assert.equal(await page.locator('.frame-account').textContent(), 'Ragnarok Rising');
     await goTo(page, '#/admin/bots');
@@ -102,8 +78,8 @@ describe('application frame', { timeout: 180_000 }, () => {
   });
 
   it('an operator gets only the platform, and account addresses lead to the bot board', async () => {
-    const { page } = browser;
-    await signInAs(page, service, 'operator');
+    const { page } = stack.browser;
+    await signInAs(page, stack.service, 'operator');
     await waitForHash(page, '#/admin/bots');
     assert.deepEqual(await navigationGroups(page), ['Platform']);
     assert.deepEqual(await entryLabels(page), ['Bots', 'Accounts', 'PCs', 'Sign-ins']);

@@ -2,10 +2,11 @@
 // headless Chromium.
 
 import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdtemp, rm } from 'node:fs/promises';
+import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { after, before, beforeEach } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium, type BrowserContext, type Page } from 'playwright-core';
 
@@ -152,6 +153,53 @@ export async function openBrowser(): Promise<Browser> {
     close: async () => {
       await context.close();
       await rm(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+export interface LocalStack {
+  readonly service: LocalService;
+  /** The current test's browser. */
+  readonly browser: Browser;
+}
+
+/**
+ * A suite's setting, for use inside `describe`: the UI built for a free port, the local service on that port, and a
+ * fresh browser for each test; with `reset`, the service's data also starts over before each test. Read the fields
+ * inside hooks and tests only.
+ */
+export function localStack({ reset = false }: { reset?: boolean } = {}): LocalStack {
+  let service: LocalService | undefined;
+  let ui: Awaited<ReturnType<typeof buildUi>> | undefined;
+  let browser: Browser | undefined;
+
+  before(async () => {
+    const port = await freePort();
+    ui = await buildUi(`http://127.0.0.1:${port}`);
+    service = await LocalService.start(port, ui.dir);
+    await mkdir(screenshotDir, { recursive: true });
+  });
+
+  after(async () => {
+    await browser?.close();
+    await service?.stop();
+    await ui?.remove();
+  });
+
+  beforeEach(async () => {
+    await browser?.close();
+    if (reset) await service?.control('POST', '/reset');
+    browser = await openBrowser();
+  });
+
+  return {
+    get service() {
+      if (!service) throw new Error('the local service starts in the suite\'s before hook');
+      return service;
+    },
+    get browser() {
+      if (!browser) throw new Error('each test gets its browser in a beforeEach hook');
+      return browser;
     },
   };
 }

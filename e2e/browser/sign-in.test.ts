@@ -1,19 +1,8 @@
 import assert from 'node:assert/strict';
-import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
-import { after, before, beforeEach, describe, it } from 'node:test';
+import { before, describe, it } from 'node:test';
 import type { Page } from 'playwright-core';
-import {
-  botsEntry,
-  buildUi,
-  freePort,
-  LocalService,
-  openBrowser,
-  screenshotDir,
-  signIn,
-  signInHeading,
-  type Browser,
-} from './harness.ts';
+import { botsEntry, localStack, screenshotDir, signIn, signInHeading } from './harness.ts';
 
 const recognised = 'Signed in as anna last time on this computer.';
 const notRecognised = 'Use the username and token your account owner gave you.';
@@ -54,39 +43,19 @@ async function signOut(page: Page): Promise<void> {
 }
 
 describe('sign-in', { timeout: 120_000 }, () => {
-  let service: LocalService;
-  let ui: Awaited<ReturnType<typeof buildUi>>;
-  let browser: Browser;
+  const stack = localStack();
   let anna: string;
 
   before(async () => {
-    const port = await freePort();
-    ui = await buildUi(`http://127.0.0.1:${port}`);
-    service = await LocalService.start(port, ui.dir);
-    anna = await service.demoToken('anna');
-  });
-
-  after(async () => {
-    await service?.stop();
-    await ui?.remove();
-  });
-
-  beforeEach(async () => {
-    await browser?.close();
-    browser = await openBrowser();
-  });
-
-  after(async () => {
-    await browser?.close();
+    anna = await stack.service.demoToken('anna');
   });
 
   it('signs in without remembering; a reload keeps the session, signing out forgets everything', async () => {
-    const { page } = browser;
-    await page.goto(`${service.url}/#/bots`);
+    const { page } = stack.browser;
+    await page.goto(`${stack.service.url}/#/bots`);
     await signInHeading(page).waitFor();
     assert.equal(new URL(page.url()).hash, '#/login');
-    assert.equal(await page.getByText('Server: 127.0.0.1:').textContent(), `Server: ${service.url.slice(7)}`);
-    await mkdir(screenshotDir, { recursive: true });
+    assert.equal(await page.getByText('Server: 127.0.0.1:').textContent(), `Server: ${stack.service.url.slice(7)}`);
     await page.screenshot({ path: path.join(screenshotDir, 'sign-in.png') });
 
     await signIn(page, 'anna', anna);
@@ -106,23 +75,23 @@ describe('sign-in', { timeout: 120_000 }, () => {
     await signInHeading(page).waitFor();
   });
 
-  it('in a browser, a remembered sign-in lives only as long as the page', async () => {
-    const { page } = browser;
-    await page.goto(service.url);
+  it('in a stack.browser, a remembered sign-in lives only as long as the page', async () => {
+    const { page } = stack.browser;
+    await page.goto(stack.service.url);
     await signIn(page, 'anna', anna, true);
     await signedInAs(page, 'anna');
     await signOut(page);
     await page.getByText(recognised).waitFor();
     const stored = await page.evaluate(() => JSON.stringify({ ...localStorage, ...sessionStorage }));
-    assert.ok(!stored.includes(anna), 'the user token never reaches browser storage');
+    assert.ok(!stored.includes(anna), 'the user token never reaches stack.browser storage');
     await page.reload();
     await page.getByText(notRecognised).waitFor();
   });
 
   it('inside the host, a remembered sign-in is kept in the keyring and recognised after a reload', async () => {
-    const { page } = browser;
+    const { page } = stack.browser;
     await page.addInitScript({ content: playHost });
-    await page.goto(service.url);
+    await page.goto(stack.service.url);
     await signIn(page, 'anna', anna, true);
     await signedInAs(page, 'anna');
     const keyring = await page.waitForFunction(() => localStorage.getItem('e2e.keyring.saved-sign-in'));
@@ -138,7 +107,7 @@ describe('sign-in', { timeout: 120_000 }, () => {
     // A recognised sign-in needs one key press.
     await page.keyboard.press('Enter');
     await signedInAs(page, 'anna');
-    const attempts = JSON.stringify(await service.control('GET', '/sign-ins'));
+    const attempts = JSON.stringify(await stack.service.control('GET', '/sign-ins'));
     assert.ok(attempts.includes('e2e-desk'), 'the computer name travels with the sign-in');
 
     await signOut(page);
@@ -148,15 +117,15 @@ describe('sign-in', { timeout: 120_000 }, () => {
   });
 
   it('explains a wrong token and a turned-off user', async () => {
-    const { page } = browser;
-    await page.goto(service.url);
+    const { page } = stack.browser;
+    await page.goto(stack.service.url);
     await signIn(page, 'anna', 'fwu_not-the-token');
     const alert = page.getByRole('alert');
     await alert.waitFor();
     assert.equal(await alert.textContent(), 'Wrong username or token. If your token was changed, paste the new one.');
     assert.equal(await page.getByLabel('Token').inputValue(), 'fwu_not-the-token');
 
-    await signIn(page, 'carl', await service.demoToken('carl'));
+    await signIn(page, 'carl', await stack.service.demoToken('carl'));
     await page.getByRole('alert').getByText('Your user has been turned off. Ask your account owner.').waitFor();
   });
 });

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
-import { after, before, beforeEach, describe, it } from 'node:test';
+import { before, describe, it } from 'node:test';
 import type { Page, WebSocketRoute } from 'playwright-core';
-import { buildUi, freePort, LocalService, openBrowser, signIn, signInHeading, type Browser } from './harness.ts';
+import { localStack, signIn, signInHeading } from './harness.ts';
 
 // A token that stops working ends the session with the right notice, whichever way the page learns of it.
 
@@ -9,28 +9,11 @@ const ragnarokRising = 'acc_7kq2rd';
 const defaultNotice = "You've been signed out. Your token may have been changed. Sign in again.";
 
 describe('sign-out by the service', { timeout: 180_000 }, () => {
-  let service: LocalService;
-  let ui: Awaited<ReturnType<typeof buildUi>>;
-  let browser: Browser;
+  const stack = localStack({ reset: true });
   let anna: string;
 
   before(async () => {
-    const port = await freePort();
-    ui = await buildUi(`http://127.0.0.1:${port}`);
-    service = await LocalService.start(port, ui.dir);
-    anna = await service.demoToken('anna');
-  });
-
-  after(async () => {
-    await browser?.close();
-    await service?.stop();
-    await ui?.remove();
-  });
-
-  beforeEach(async () => {
-    await service.control('POST', '/reset');
-    await browser?.close();
-    browser = await openBrowser();
+    anna = await stack.service.demoToken('anna');
   });
 
   /**
@@ -50,7 +33,7 @@ describe('sign-out by the service', { timeout: 180_000 }, () => {
   }
 
   async function signInAnna(page: Page): Promise<void> {
-    await page.goto(service.url);
+    await page.goto(stack.service.url);
     await signIn(page, 'anna', anna);
     await page.getByText('Live', { exact: true }).waitFor();
   }
@@ -66,10 +49,10 @@ describe('sign-out by the service', { timeout: 180_000 }, () => {
   }
 
   it('a 401 on a request signs out with the default notice', async () => {
-    const { page } = browser;
+    const { page } = stack.browser;
     const feed = await detachLiveFeed(page);
     await signInAnna(page);
-    await service.control('POST', '/sessions/revoke', { username: 'anna' });
+    await stack.service.control('POST', '/sessions/revoke', { username: 'anna' });
     const refused = page.waitForResponse((answer) => answer.url().includes('/account/overview') && answer.status() === 401);
     pushChange(feed());
     await refused;
@@ -77,10 +60,10 @@ describe('sign-out by the service', { timeout: 180_000 }, () => {
   });
 
   it('a 403 with a reason code signs out with that reason', async () => {
-    const { page } = browser;
+    const { page } = stack.browser;
     const feed = await detachLiveFeed(page);
     await signInAnna(page);
-    await service.control('POST', `/accounts/${ragnarokRising}`, { planEnded: true });
+    await stack.service.control('POST', `/accounts/${ragnarokRising}`, { planEnded: true });
     const refused = page.waitForResponse((answer) => answer.url().includes('/account/overview') && answer.status() === 403);
     pushChange(feed());
     await refused;
@@ -88,20 +71,20 @@ describe('sign-out by the service', { timeout: 180_000 }, () => {
   });
 
   it('the live feed closed with 4001 signs out at once with its reason', async () => {
-    const { page } = browser;
+    const { page } = stack.browser;
     const refusals: string[] = [];
     page.on('response', (answer) => {
       if (answer.status() === 401 || answer.status() === 403) refusals.push(answer.url());
     });
     await signInAnna(page);
-    await service.control('POST', `/accounts/${ragnarokRising}`, { disabled: true });
+    await stack.service.control('POST', `/accounts/${ragnarokRising}`, { disabled: true });
     await expectNotice(page, 'This account has been turned off.');
     assert.deepEqual(refusals, [], 'no request was refused: the feed alone ended the session');
 
     // A revoked token reaches an open feed the same way, with the default notice.
-    await service.control('POST', `/accounts/${ragnarokRising}`, { disabled: false });
+    await stack.service.control('POST', `/accounts/${ragnarokRising}`, { disabled: false });
     await signInAnna(page);
-    await service.control('POST', '/sessions/revoke', { username: 'anna' });
+    await stack.service.control('POST', '/sessions/revoke', { username: 'anna' });
     await expectNotice(page, defaultNotice);
   });
 });
