@@ -8,23 +8,13 @@ import { clearFallbackMemory } from './secret-store.ts';
 import type { Session } from './session-record.ts';
 import { stubService, type Answer } from './testing/fake-service.ts';
 import { FakeWebSocket } from './testing/fake-web-socket.ts';
+import { botRecord } from '../fleet/testing/fleet-fixtures.ts';
 import { sessionFixture } from './testing/session-fixture.ts';
 
 const base = 'http://127.0.0.1:8080';
 
 function bot(id: string, state: string, online = true): BotRecord {
-  return {
-    id,
-    serverId: 's1',
-    state,
-    online,
-    autoJoin: true,
-    startRequested: false,
-    startsAt: null,
-    lastStateAt: null,
-    uptime7d: null,
-    crashes24h: 0,
-  };
+  return botRecord(id, { serverId: 's1', state, online });
 }
 
 const threeBots = [bot('bot-00aaaa', 'running'), bot('bot-00bbbb', 'crashed'), bot('bot-00cccc', 'running', false)];

@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { LiveContext, type LiveContextValue } from '../core/live-context.ts';
 import type { InstanceMap } from '../core/live-types.ts';
-import type { ActivityEvent, BotRecord, FleetStats, ServerRecord } from '../core/overview-types.ts';
+import type { ActivityEvent } from '../core/overview-types.ts';
 import { SessionContext, type SessionContextValue } from '../core/session-context.ts';
 import type { Session } from '../core/session-record.ts';
 import { stubService, type Answer, type RecordedCall } from '../core/testing/fake-service.ts';
@@ -15,13 +15,7 @@ const base = 'http://127.0.0.1:8080';
 const noon = Date.parse('2025-03-03T12:00:00Z');
 const iso = (ms: number) => new Date(ms).toISOString();
 
-interface Overview {
-  bots: BotRecord[] | null;
-  servers: ServerRecord[] | null;
-  stats: FleetStats | null;
-  activity: ActivityEvent[];
-  loadError: string | null;
-}
+type Overview = Omit<LiveContextValue, 'live' | 'refresh'>;
 
 interface PageWorld {
   /** What the next overview load brings; the current overview stays when it gives nothing. */
