@@ -8,7 +8,7 @@ import { clearFallbackMemory } from './secret-store.ts';
 import type { Session } from './session-record.ts';
 import { stubService, type Answer } from './testing/fake-service.ts';
 import { FakeWebSocket } from './testing/fake-web-socket.ts';
-import { botRecord } from '../fleet/testing/fleet-fixtures.ts';
+import { botRecord } from './testing/fleet-fixtures.ts';
 import { sessionFixture } from './testing/session-fixture.ts';
 
 const base = 'http://127.0.0.1:8080';

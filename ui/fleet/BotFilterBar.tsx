@@ -1,6 +1,6 @@
 import { Search } from 'lucide-react';
 import { memo } from 'react';
-import { statusGroups } from './bot-status.ts';
+import { statusGroups } from '../shared/bot-status.ts';
 import { groupFilters, type GroupCounts, type GroupFilter } from './bot-rows.ts';
 
 function filterLabel(filter: GroupFilter): string {

@@ -1,9 +1,9 @@
 import { memo } from 'react';
 import { SidePanel } from '../core/blocks/SidePanel.tsx';
 import type { ActivityEvent, BotRecord, ServerRecord } from '../core/overview-types.ts';
-import { BotControls } from './BotControls.tsx';
+import { BotControls } from '../shared/BotControls.tsx';
 import { BotDetails } from './BotDetails.tsx';
-import { BotName } from './BotName.tsx';
+import { BotName } from '../shared/BotName.tsx';
 import { BotRecent } from './BotRecent.tsx';
 import { startSeconds, type BotRow } from './bot-rows.ts';
 import { PendingStartStrip } from './PendingStartStrip.tsx';

@@ -1,7 +1,7 @@
 import { memo, type KeyboardEvent } from 'react';
 import { ServerName } from '../core/blocks/ServerName.tsx';
 import { StatusBadge } from '../core/blocks/StatusBadge.tsx';
-import { inGameStateText, shortBotId } from './bot-status.ts';
+import { inGameStateText, shortBotId } from '../shared/bot-status.ts';
 import { minutesAndSeconds, percentText, relaunchSeconds, startSeconds, type BotRow } from './bot-rows.ts';
 
 export interface BotTableRowProps {

@@ -9,7 +9,7 @@ import type { Session } from '../core/session-record.ts';
 import { stubService, type Answer, type RecordedCall } from '../core/testing/fake-service.ts';
 import { sessionFixture } from '../core/testing/session-fixture.ts';
 import { BotsPage } from './BotsPage.tsx';
-import { botRecord, instanceMap, liveView, serverRecord } from './testing/fleet-fixtures.ts';
+import { botRecord, instanceMap, liveView, serverRecord } from '../core/testing/fleet-fixtures.ts';
 
 const base = 'http://127.0.0.1:8080';
 const noon = Date.parse('2025-03-03T12:00:00Z');

@@ -3,7 +3,7 @@ import type { InstanceMap } from '../core/live-types.ts';
 import { PersistentMap } from '../core/persistent-map.ts';
 import { rowTotals, type RowTotals } from './bot-row-totals.ts';
 import { buildBotRows, earliestStartTime, groupCounts, playersOnServers, rowCountsDown, type BuiltRows } from './bot-rows.ts';
-import { botRecord, instanceMap, liveView, serverRecord } from './testing/fleet-fixtures.ts';
+import { botRecord, instanceMap, liveView, serverRecord } from '../core/testing/fleet-fixtures.ts';
 
 const noon = Date.parse('2025-03-03T12:00:00Z');
 const states = ['running', 'crashed', 'queued', 'stopped', 'joining', 'idle', 'disconnected'];

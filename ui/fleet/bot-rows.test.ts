@@ -14,7 +14,7 @@ import {
   visibleRows,
   type BotRow,
 } from './bot-rows.ts';
-import { botRecord, instanceMap, liveView, serverRecord } from './testing/fleet-fixtures.ts';
+import { botRecord, instanceMap, liveView, serverRecord } from '../core/testing/fleet-fixtures.ts';
 
 const noon = Date.parse('2025-03-03T12:00:00Z');
 const iso = (ms: number) => new Date(ms).toISOString();

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { serverChoices } from './server-choices.ts';
-import { botRecord, serverRecord } from './testing/fleet-fixtures.ts';
+import { botRecord, serverRecord } from '../core/testing/fleet-fixtures.ts';
 
 describe('server choices', () => {
   const servers = [

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { request, type HttpMethod } from '../core/request.ts';
 import { useSession } from '../core/session-context.ts';
-import type { BotAction } from './BotControls.tsx';
+import type { BotAction } from '../shared/BotControls.tsx';
 
 export interface BotActions {
   /** The text of the last failed change; cleared when the next one starts. */

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { botRecord, instanceMap, liveView } from '../../fleet/testing/fleet-fixtures.ts';
+import { botRecord, instanceMap, liveView } from '../testing/fleet-fixtures.ts';
 import { BotsEntryCounter } from './bots-entry.ts';
 
 const states = ['running', 'crashed', 'stopped', 'launching', 'joining', 'idle'];

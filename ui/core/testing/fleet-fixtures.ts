@@ -1,6 +1,6 @@
-import type { InstanceMap, InstanceSection, InstanceView } from '../../core/live-types.ts';
-import type { BotRecord, ServerRecord } from '../../core/overview-types.ts';
-import { PersistentMap } from '../../core/persistent-map.ts';
+import type { InstanceMap, InstanceSection, InstanceView } from '../live-types.ts';
+import type { BotRecord, ServerRecord } from '../overview-types.ts';
+import { PersistentMap } from '../persistent-map.ts';
 
 // Small records for the fleet's tests: only what a case changes is spelled out.
 

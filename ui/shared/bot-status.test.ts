@@ -10,7 +10,7 @@ import {
   shortBotId,
   statusGroups,
 } from './bot-status.ts';
-import { botRecord } from './testing/fleet-fixtures.ts';
+import { botRecord } from '../core/testing/fleet-fixtures.ts';
 
 describe('botStatus', () => {
   it.each([
