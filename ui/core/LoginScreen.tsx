@@ -4,6 +4,7 @@ import { serverLabel } from './service-address.ts';
 import { useSession } from './session-context.ts';
 import { userTokenPrefix } from './service-tokens.ts';
 import { signInFailureMessage } from './sign-in-message.ts';
+import './login-screen.css';
 
 export function LoginScreen() {
   const { notice, backend, saved, login, forgetSaved } = useSession();

@@ -1,4 +1,5 @@
 import { CircleAlert } from 'lucide-react';
+import './error-banner.css';
 
 /** A failure of the whole screen, with "Try again" when the screen can retry. */
 export function ErrorBanner({ message, retry }: { message: string; retry?: () => void }) {

@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import './field-group.css';
 
 /** Related fields under a legend. */
 export function FieldGroup({ title, children }: { title: ReactNode; children: ReactNode }) {

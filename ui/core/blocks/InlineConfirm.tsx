@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState, type ReactNode } from 'react';
+import './inline-confirm.css';
 
 export type ConfirmLook = 'secondary' | 'quiet' | 'danger';
 

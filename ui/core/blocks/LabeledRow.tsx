@@ -1,4 +1,5 @@
 import { useId, type ReactNode } from 'react';
+import './labeled-row.css';
 
 /** A row of controls behind a label in a fixed column. */
 export function LabeledRow({ label, children }: { label: ReactNode; children: ReactNode }) {

@@ -1,5 +1,6 @@
 import type { ReactNode } from 'react';
 import { StatusBadge } from './StatusBadge.tsx';
+import './list-row.css';
 
 /** One row of a list with a side panel: the active row is the one the panel shows. */
 export function ListRow({

@@ -1,4 +1,5 @@
 import type { CSSProperties, ReactNode } from 'react';
+import './list-with-panel.css';
 
 /**
  * A list with its side panel: side by side from a window width of 1180 px, the panel under the list when

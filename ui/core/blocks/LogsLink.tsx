@@ -1,4 +1,5 @@
 import { AppLink } from '../AppLink.tsx';
+import './logs-link.css';
 
 /** The logs screen's address for a filter: "/logs?" and the filter as query keys, in the given order. */
 export function logsAddress(filter: Readonly<Record<string, string>>): string {

@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import './page-header.css';
 
 /** The top of a screen: title with an optional status line, actions at the right. */
 export function PageHeader({ title, status, actions }: { title: ReactNode; status?: ReactNode; actions?: ReactNode }) {

@@ -1,4 +1,5 @@
 import { useId, type ReactNode } from 'react';
+import './section.css';
 
 /** A titled block inside a panel; sections are divided by a line. */
 export function Section({

@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import './server-name.css';
 
 function statusWords(status: string | null | undefined): { tone: 'up' | 'down' | 'unknown'; text: string } {
   if (!status) return { tone: 'unknown', text: 'Server status not known yet' };

@@ -1,5 +1,6 @@
 import { X } from 'lucide-react';
 import { useId, type ReactNode } from 'react';
+import './side-panel.css';
 
 /**
  * The detail or form beside a list. A failure of what the panel does shows as the red strip at its top (`error`).

@@ -1,3 +1,5 @@
+import './skeleton-rows.css';
+
 /** Width of the bar in row `row` and column `column`, in percent: varied, but the same on every render. */
 export function skeletonBarWidth(row: number, column: number): number {
   return 45 + ((7 * row + 13 * column) % 40);

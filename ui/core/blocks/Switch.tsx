@@ -1,3 +1,5 @@
+import './switch.css';
+
 /** An on/off switch; a press reports the opposite of `checked`. */
 export function Switch({
   checked,

@@ -1,6 +1,7 @@
 import { Check, Copy } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { copySecret } from './clipboard-secret.ts';
+import './token-reveal.css';
 
 /** Shows a secret the service just issued, once, with a copy that leaves the clipboard after a minute. */
 export function TokenReveal({ label, token, onDone }: { label: string; token: string; onDone: () => void }) {

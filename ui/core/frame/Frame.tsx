@@ -2,6 +2,7 @@ import { useLayoutEffect, useRef, type ReactNode } from 'react';
 import { useSession } from '../session-context.ts';
 import { FrameFooter } from './FrameFooter.tsx';
 import { Navigation } from './Navigation.tsx';
+import './frame.css';
 
 /** Every signed-in screen: the navigation column at the left, the screen in a content area that scrolls alone. */
 export function Frame({ path, children }: { path: string | null; children: ReactNode }) {

@@ -3,6 +3,7 @@ import { memo } from 'react';
 import { useLive } from '../live-context.ts';
 import type { Session } from '../session-record.ts';
 import { useSession } from '../session-context.ts';
+import './frame-footer.css';
 
 /** Whether the live feed is connected, who is signed in, and the way out. */
 export function FrameFooter() {

@@ -5,6 +5,7 @@ import { BotsEntryCounter } from './bots-entry.ts';
 import { NavGroup } from './NavGroup.tsx';
 import { NavLink } from './NavLink.tsx';
 import { navigationFor } from './navigation.ts';
+import './navigation.css';
 
 /** The groups and entries the signed-in user may see. */
 export function Navigation() {
