@@ -5,21 +5,54 @@ import { useMemo, useSyncExternalStore } from 'react';
 
 const listeners = new Set<() => void>();
 
+/** Asked before the address changes; false keeps the screen (the guard then asks the user itself). */
+export type LeaveGuard = (to: string) => boolean;
+const leaveGuards = new Set<LeaveGuard>();
+// The address the screens last saw, to go back to when a guard refuses a change made outside `navigate`.
+let shownAddress: string | null = null;
+
+function mayLeave(to: string): boolean {
+  let allowed = true;
+  for (const guard of leaveGuards) if (!guard(to)) allowed = false;
+  return allowed;
+}
+
 function notify(): void {
+  shownAddress = currentAddress();
   for (const listener of listeners) listener();
+}
+
+function addressChanged(): void {
+  const to = currentAddress();
+  if (shownAddress !== null && to !== shownAddress && !mayLeave(to)) {
+    // The back button or a plain link moved the address: put it back until the user decides.
+    window.history.replaceState(window.history.state, '', `${window.location.pathname}${window.location.search}#${shownAddress}`);
+    return;
+  }
+  notify();
+}
+
+/**
+ * While a screen holds unsaved changes: leaving it (a link, the navigation, the back button) is refused and the
+ * guard is told where the user wanted to go. Returns the removal.
+ */
+export function addLeaveGuard(guard: LeaveGuard): () => void {
+  leaveGuards.add(guard);
+  shownAddress ??= currentAddress();
+  return () => leaveGuards.delete(guard);
 }
 
 function subscribe(listener: () => void): () => void {
   listeners.add(listener);
   if (listeners.size === 1) {
-    window.addEventListener('hashchange', notify);
-    window.addEventListener('popstate', notify);
+    window.addEventListener('hashchange', addressChanged);
+    window.addEventListener('popstate', addressChanged);
   }
   return () => {
     listeners.delete(listener);
     if (listeners.size === 0) {
-      window.removeEventListener('hashchange', notify);
-      window.removeEventListener('popstate', notify);
+      window.removeEventListener('hashchange', addressChanged);
+      window.removeEventListener('popstate', addressChanged);
     }
   };
 }
@@ -42,8 +75,13 @@ export function addressQuery(address: string): URLSearchParams {
   return new URLSearchParams(query < 0 ? '' : address.slice(query + 1));
 }
 
-export function navigate(address: string, options: { replace?: boolean } = {}): void {
+/**
+ * Moves to another address. A leave guard may refuse it; `replace` (redirects) and `force` (the user already said
+ * "Leave") pass without asking.
+ */
+export function navigate(address: string, options: { replace?: boolean; force?: boolean } = {}): void {
   if (address === currentAddress()) return;
+  if (!options.replace && !options.force && !mayLeave(address)) return;
   const url = `${window.location.pathname}${window.location.search}#${address}`;
   // The history calls do not raise "hashchange", so listeners are told directly.
   if (options.replace) window.history.replaceState(window.history.state, '', url);

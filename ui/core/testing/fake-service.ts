@@ -7,6 +7,8 @@ export interface RecordedCall {
   path: string;
   headers: Record<string, string>;
   body: string | undefined;
+  /** The call's abort signal, when it was given one. */
+  signal?: AbortSignal;
 }
 
 export interface ScriptedAnswer {
@@ -23,6 +25,27 @@ export type AnswerScript = (call: RecordedCall) => Answer | Promise<Answer>;
 /** Answers some calls itself and leaves the rest (undefined) to a default script. */
 export type AnswerOverride = (call: RecordedCall) => Answer | undefined | Promise<Answer | undefined>;
 
+/** Like a real fetch: an abort of the call's signal fails it at once with an "AbortError". */
+function answerUnlessAborted(answer: Answer | Promise<Answer>, signal: AbortSignal | undefined): Promise<Answer> {
+  if (!signal) return Promise.resolve(answer);
+  const aborted = () => new DOMException('The operation was aborted.', 'AbortError');
+  if (signal.aborted) return Promise.reject(aborted());
+  return new Promise<Answer>((resolve, reject) => {
+    const onAbort = () => reject(aborted());
+    signal.addEventListener('abort', onAbort, { once: true });
+    Promise.resolve(answer).then(
+      (value) => {
+        signal.removeEventListener('abort', onAbort);
+        resolve(value);
+      },
+      (failure: unknown) => {
+        signal.removeEventListener('abort', onAbort);
+        reject(failure instanceof Error ? failure : new Error(String(failure)));
+      },
+    );
+  });
+}
+
 export function stubService(base: string, script: AnswerScript): RecordedCall[] {
   const calls: RecordedCall[] = [];
   const fetchStub = vi.fn(async (input: RequestInfo | URL, init: RequestInit = {}) => {
@@ -37,9 +60,10 @@ export function stubService(base: string, script: AnswerScript): RecordedCall[] 
       path: url.slice(base.length),
       headers,
       body: typeof init.body === 'string' ? init.body : undefined,
+      ...(init.signal ? { signal: init.signal } : {}),
     };
     calls.push(call);
-    const answer = await script(call);
+    const answer = await answerUnlessAborted(script(call), init.signal ?? undefined);
     if (answer === 'network-failure') throw new TypeError('Failed to fetch');
     const text = answer.text ?? (answer.body === undefined ? '' : JSON.stringify(answer.body));
     return new Response(answer.status === 204 ? null : text, { status: answer.status });

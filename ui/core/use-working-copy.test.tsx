@@ -1,0 +1,123 @@
+import { act, fireEvent, render, renderHook, screen } from '@testing-library/react';
+import { useState } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { SaveBar } from './blocks/SaveBar.tsx';
+import { currentAddress, navigate } from './hash-router.ts';
+import { serviceBaseUrl } from './service-address.ts';
+import { stubService, type Answer } from './testing/fake-service.ts';
+import { withSession } from './testing/session-wrapper.tsx';
+import { useWorkingCopy, type WorkingCopyOptions } from './use-working-copy.ts';
+
+interface Settings {
+  currency: string;
+  rate: number;
+}
+
+const trimmed = (copy: Settings): Settings => ({ ...copy, currency: copy.currency.trim() });
+const options: WorkingCopyOptions<Settings> = { path: '/account/economy', normalise: trimmed };
+
+function renderCopy(first: Settings | undefined) {
+  return renderHook(({ loaded }: { loaded: Settings | undefined }) => useWorkingCopy(loaded, options), {
+    initialProps: { loaded: first },
+    wrapper: withSession(),
+  });
+}
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
+
+describe('useWorkingCopy', () => {
+  it('is dirty by value: an edit undone by hand, or one that normalising removes, is not dirty', () => {
+    const { result } = renderCopy({ currency: 'Gems', rate: 1 });
+    act(() => result.current.edit((copy) => ({ ...copy, rate: 2 })));
+    expect(result.current.dirty).toBe(true);
+    act(() => result.current.edit((copy) => ({ ...copy, rate: 1, currency: ' Gems ' })));
+    expect(result.current.dirty).toBe(false);
+  });
+
+  it('a clean copy follows a newer saved value; a dirty one is kept and flagged until it is reverted', () => {
+    const { result, rerender } = renderCopy({ currency: 'Gems', rate: 1 });
+    rerender({ loaded: { currency: 'Gems', rate: 5 } });
+    expect(result.current).toMatchObject({ copy: { rate: 5 }, dirty: false, changedElsewhere: false });
+
+    act(() => result.current.edit((copy) => ({ ...copy, currency: 'Gold' })));
+    rerender({ loaded: { currency: 'Gems', rate: 9 } });
+    expect(result.current).toMatchObject({ copy: { currency: 'Gold', rate: 5 }, dirty: true, changedElsewhere: true });
+    // A poll bringing the same record again changes nothing.
+    rerender({ loaded: { currency: 'Gems', rate: 9 } });
+    expect(result.current.copy).toEqual({ currency: 'Gold', rate: 5 });
+
+    act(() => result.current.revert());
+    expect(result.current).toMatchObject({ copy: { currency: 'Gems', rate: 9 }, dirty: false, changedElsewhere: false });
+  });
+
+  it('a failed save keeps every edit and says why; a later save sends the normalised copy and takes the answer', async () => {
+    const answers: Answer[] = [{ status: 400, body: { error: 'Pick a shorter name.' } }, { status: 200, body: { currency: 'Gold', rate: 1 } }];
+    const calls = stubService(serviceBaseUrl, () => answers.shift() ?? { status: 500 });
+    const onSaved = vi.fn();
+    const { result } = renderHook(() => useWorkingCopy({ currency: 'Gems', rate: 1 }, { ...options, onSaved }), { wrapper: withSession() });
+    act(() => result.current.edit((copy) => ({ ...copy, currency: ' Gold ' })));
+
+    await act(async () => result.current.save());
+    expect(result.current).toMatchObject({ error: 'Pick a shorter name.', dirty: true, saving: false, copy: { currency: ' Gold ' } });
+    expect(onSaved).not.toHaveBeenCalled();
+
+    await act(async () => result.current.save());
+    expect(calls[1]).toMatchObject({ method: 'PUT', path: '/account/economy', body: '{"currency":"Gold","rate":1}' });
+    expect(result.current).toMatchObject({ error: null, dirty: false, saved: { currency: 'Gold', rate: 1 } });
+    expect(onSaved).toHaveBeenCalledWith({ currency: 'Gold', rate: 1 });
+  });
+});
+
+function EconomyForm({ loaded }: { loaded: Settings }) {
+  const form = useWorkingCopy(loaded, options);
+  return (
+    <>
+      <input aria-label="Currency" value={form.copy?.currency ?? ''} onChange={(event) => form.edit((copy) => ({ ...copy, currency: event.target.value }))} />
+      <SaveBar form={form} invalid={form.copy?.currency.trim() === ''} />
+    </>
+  );
+}
+
+function Screen() {
+  const [loaded] = useState<Settings>({ currency: 'Gems', rate: 1 });
+  return <EconomyForm loaded={loaded} />;
+}
+
+describe('SaveBar', () => {
+  beforeEach(() => navigate('/economy', { force: true }));
+
+  it('shows only while dirty; Undo changes puts the saved value back; an invalid copy cannot be saved', () => {
+    render(<Screen />, { wrapper: withSession() });
+    expect(screen.queryByRole('button', { name: 'Save changes' })).toBeNull();
+    fireEvent.change(screen.getByLabelText('Currency'), { target: { value: '  ' } });
+    expect(screen.getByText('Unsaved changes')).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Save changes' })).toHaveProperty('disabled', true);
+    fireEvent.click(screen.getByRole('button', { name: 'Undo changes' }));
+    expect(screen.getByLabelText('Currency')).toHaveProperty('value', 'Gems');
+    expect(screen.queryByRole('button', { name: 'Save changes' })).toBeNull();
+  });
+
+  it('leaving with unsaved changes asks first: "Keep editing" stays, "Leave" goes where the user wanted', () => {
+    render(<Screen />, { wrapper: withSession() });
+    fireEvent.change(screen.getByLabelText('Currency'), { target: { value: 'Gold' } });
+    act(() => navigate('/kits'));
+    expect(currentAddress()).toBe('/economy');
+    expect(screen.getByText('Leave without saving your changes?')).toBeTruthy();
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Keep editing' }));
+
+    fireEvent.click(screen.getByRole('button', { name: 'Keep editing' }));
+    expect(currentAddress()).toBe('/economy');
+    expect(screen.getByLabelText('Currency')).toHaveProperty('value', 'Gold');
+
+    act(() => navigate('/kits'));
+    fireEvent.click(screen.getByRole('button', { name: 'Leave' }));
+    expect(currentAddress()).toBe('/kits');
+  });
+
+  it('a clean form lets the user leave without asking', () => {
+    render(<Screen />, { wrapper: withSession() });
+    act(() => navigate('/kits'));
+    expect(currentAddress()).toBe('/kits');
+  });
+});
