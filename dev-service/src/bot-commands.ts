@@ -96,6 +96,10 @@ function checkRestart(bot: Bot): void {
  * applied (and sent on the live feed) at once.
  */
 export function controlBot(deps: BotCommandDeps, bot: Bot, action: BotAction, by: string): void {
+  deps.store.transaction(() => applyControl(deps, bot, action, by));
+}
+
+function applyControl(deps: BotCommandDeps, bot: Bot, action: BotAction, by: string): void {
   const { fleet, orders } = deps;
   switch (action) {
     case 'start':
@@ -169,6 +173,10 @@ function switchAutoJoin(deps: BotCommandDeps, bot: Bot, on: boolean, by: string)
  * refused change leaves the bot as it was. Only what differs is changed and recorded in the activity.
  */
 export function changeBotSettings(deps: BotCommandDeps, bot: Bot, change: BotSettingsChange, by: string): void {
+  deps.store.transaction(() => applySettings(deps, bot, change, by));
+}
+
+function applySettings(deps: BotCommandDeps, bot: Bot, change: BotSettingsChange, by: string): void {
   if (change.server !== undefined) checkMove(deps.store, bot, change.server);
   if (change.server !== undefined && (change.server?.id ?? null) !== bot.serverId) {
     moveBot(deps, bot, change.server, by);

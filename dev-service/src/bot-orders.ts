@@ -112,9 +112,11 @@ export class BotOrders {
   /** Applies every step whose time has come, in order, each with its own delta (unless paused). */
   tick(): AppliedStep[] {
     const applied: AppliedStep[] = [];
-    if (this.currentPace.paused) return applied;
+    if (this.currentPace.paused || this.orders.size === 0) return applied;
     const now = this.clock.now();
-    for (const order of [...this.orders.values()]) this.applyDue(order, now, applied);
+    this.store.transaction(() => {
+      for (const order of [...this.orders.values()]) this.applyDue(order, now, applied);
+    });
     return applied;
   }
 
@@ -126,11 +128,13 @@ export class BotOrders {
     const applied: AppliedStep[] = [];
     const now = this.clock.now();
     const chosen = botId === undefined ? [...this.orders.values()] : [this.orders.get(botId)].filter((o) => o !== undefined);
-    for (const order of chosen) {
-      order.nextDueAt = now;
-      order.held = true;
-      this.applyDue(order, now, applied, 1);
-    }
+    this.store.transaction(() => {
+      for (const order of chosen) {
+        order.nextDueAt = now;
+        order.held = true;
+        this.applyDue(order, now, applied, 1);
+      }
+    });
     return applied;
   }
 

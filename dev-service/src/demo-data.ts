@@ -232,12 +232,54 @@ function seedActivity(store: Store, now: Millis): void {
   }
 }
 
+const BENCH_STATES = ['running', 'running', 'running', 'running', 'queued', 'launching', 'joining', 'spawning', 'stopped', 'idle'];
+const BENCH_SPAWNS = ['alive', 'alive', 'dead', 'respawn', 'joining', 'menu'];
+const BENCH_MAPS = ['TheIsland', 'ScorchedEarth', 'Ragnarok', 'Aberration', 'Extinction', 'Genesis', 'Valguero', 'Fjordur'];
+
+/**
+ * Fills the main account up to `total` bots, each on a server of its own (a few on none), in a spread of states:
+ * a large fleet for benchmarks. The same count gives the same fleet.
+ */
+function addGeneratedFleet(store: Store, total: number, now: Millis): void {
+  const main = DEMO.accounts.main;
+  for (let i = store.botsOf(main).length; i < total; i += 1) {
+    const number = String(i).padStart(5, '0');
+    const serverId = i % 97 === 13 ? null : `srv_g${number}`;
+    if (serverId !== null) {
+      store.servers.set(serverId, {
+        id: serverId, accountId: main, name: `Generated ${number}`, map: BENCH_MAPS[i % BENCH_MAPS.length] ?? null,
+        nitradoServiceId: 14_000_000 + i, nitradoStatus: i % 40 === 9 ? 'stopped' : 'started',
+      });
+    }
+    const state = i % 50 === 7 ? 'crashed' : (BENCH_STATES[i % BENCH_STATES.length] ?? 'running');
+    const playerCount = state === 'running' ? (i * 7) % 60 : null;
+    store.bots.set(`g${number.padStart(13, '0')}`, bot({
+      id: `g${number.padStart(13, '0')}`, accountId: main, serverId, state, online: i % 61 !== 5,
+      autoJoin: i % 5 !== 0, startRequested: i % 5 === 0 && state === 'running',
+      startsIn: i % 200 === 3 ? 10 * MINUTE : undefined,
+      stateAgo: (i % 120) * 1000, uptime7d: 50 + (i % 50), crashes24h: i % 13 === 0 ? 1 : 0,
+      live: { spawn: BENCH_SPAWNS[i % BENCH_SPAWNS.length] ?? 'alive', playerCount },
+      machine: `PC-G${String(Math.floor(i / 5)).padStart(4, '0')}`, windowsUser: `bot${(i % 5) + 1}`,
+    }, now));
+  }
+}
+
+export interface DemoOptions {
+  /** Fill the main account up to this many bots (benchmarks); without it, its thirteen. */
+  readonly fleetSize?: number;
+}
+
 /**
  * Fills an empty store with the demo fixture: three accounts (one active, one whose plan has ended, one turned
  * off), their users and an operator, servers, and bots in every state. Each user's token hash comes from
  * `tokenHashes` (by user name).
  */
-export function loadDemoData(store: Store, now: Millis, tokenHashes: ReadonlyMap<string, Buffer>): void {
+export function loadDemoData(
+  store: Store,
+  now: Millis,
+  tokenHashes: ReadonlyMap<string, Buffer>,
+  options: DemoOptions = {},
+): void {
   const accounts = [
     account({ id: DEMO.accounts.main, name: 'Ragnarok Rising', plan: 'pro', planEndsAt: now + 90 * DAY,
       maxInstances: 15, maxUsers: 5, disabled: false },
@@ -282,4 +324,6 @@ export function loadDemoData(store: Store, now: Millis, tokenHashes: ReadonlyMap
   }
 
   seedActivity(store, now);
+  if (options.fleetSize !== undefined) addGeneratedFleet(store, options.fleetSize, now);
+  store.saveAll();
 }

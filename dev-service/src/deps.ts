@@ -1,6 +1,7 @@
 import type { BotOrders } from './bot-orders.ts';
 import type { Clock } from './clock.ts';
 import type { Fleet } from './fleet.ts';
+import type { SignInPacing } from './auth/sign-in-pacing.ts';
 import type { LiveHub } from './live/hub.ts';
 import type { Store } from './store.ts';
 
@@ -12,4 +13,6 @@ export interface Deps {
   readonly fleet: Fleet;
   /** What the bots' PCs are carrying out after a control. */
   readonly orders: BotOrders;
+  /** Failed sign-ins per user name and address, to slow down guessing. */
+  readonly pacing: SignInPacing;
 }

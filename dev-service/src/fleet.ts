@@ -66,6 +66,10 @@ export class Fleet {
 
   /** Applies the change and answers the delta that was sent (null when nothing changed). */
   change(bot: Bot, change: BotChange, by = ''): InstanceDelta | null {
+    return this.store.transaction(() => this.applyChange(bot, change, by));
+  }
+
+  private applyChange(bot: Bot, change: BotChange, by: string): InstanceDelta | null {
     const now = this.clock.now();
     const delta: InstanceDelta = {};
     const instance: Record<string, unknown> = {};
@@ -121,9 +125,12 @@ export class Fleet {
       }
     }
     if (!isEmpty(sections)) delta.sections = sections;
+    this.store.saveBot(bot);
     if (isEmpty(delta as Record<string, unknown>)) return null;
 
-    this.sink.publish(bot.accountId, { t: 'delta', instances: { [bot.id]: delta } });
+    // Sent once the change is committed: the feed never shows what a rollback took back.
+    const accountId = bot.accountId;
+    this.store.afterCommit(() => this.sink.publish(accountId, { t: 'delta', instances: { [bot.id]: delta } }));
     return delta;
   }
 
@@ -133,5 +140,6 @@ export class Fleet {
     if (!account || account.crashesHourly.length === 0) return;
     const last = account.crashesHourly.length - 1;
     account.crashesHourly[last] = (account.crashesHourly[last] ?? 0) + 1;
+    this.store.saveAccount(account);
   }
 }

@@ -2,6 +2,7 @@ import { statSync } from 'node:fs';
 import { parseArgs } from 'node:util';
 import { USER_TOKEN_PREFIX } from './auth/tokens.ts';
 import { DEFAULT_PORT, DEFAULT_SEED, startService, type RunningService } from './service.ts';
+import { StoreUnusableError } from './store/database.ts';
 
 /** A stop that has not finished by then ends the process anyway, so whoever stops the service is not kept waiting. */
 const STOP_TIMEOUT_MS = 3000;
@@ -13,8 +14,13 @@ const USAGE = `Usage: npm run dev-service -- [options]
   --test-mode     no simulated fleet; turns on the test-only control surface under /__test
   --seed N        seed of the demo users' tokens and the simulated fleet (default ${DEFAULT_SEED});
                   the same seed gives the same tokens on every start
-  --state-file F  keep sessions and the users' and accounts' on/off and plan states in F across restarts
-                  (without it nothing is written)
+  --database F    keep everything in the SQLite database F across restarts; a new database starts with the
+                  demo data (without it the database lives in memory)
+  --reset-store   set the database aside (renamed, kept) and start a new one with the demo data; also the way
+                  past a damaged database, which otherwise stops the start
+  --import-state F  take over the sessions and on/off states of an earlier JSON state file once; the file is
+                  then renamed to F.migrated
+  --fleet-size N  when the database is new: fill the main demo account up to N bots (benchmarks)
   --updates-dir D publish the program updates in D (latest.json and the files it names, as written by
                   scripts/release.sh) under /download/app; without it those answer 404
   --help          this text`;
@@ -24,7 +30,10 @@ interface CommandLine {
   readonly uiDir: string | undefined;
   readonly testMode: boolean;
   readonly seed: number | undefined;
-  readonly stateFile: string | undefined;
+  readonly database: string | undefined;
+  readonly resetStore: boolean;
+  readonly importState: string | undefined;
+  readonly fleetSize: number | undefined;
   readonly updatesDir: string | undefined;
 }
 
@@ -46,7 +55,10 @@ function readCommandLine(argv: readonly string[]): CommandLine | 'help' {
       'ui-dir': { type: 'string' },
       'test-mode': { type: 'boolean', default: false },
       seed: { type: 'string' },
-      'state-file': { type: 'string' },
+      database: { type: 'string' },
+      'reset-store': { type: 'boolean', default: false },
+      'import-state': { type: 'string' },
+      'fleet-size': { type: 'string' },
       'updates-dir': { type: 'string' },
       help: { type: 'boolean', default: false },
     },
@@ -58,7 +70,10 @@ function readCommandLine(argv: readonly string[]): CommandLine | 'help' {
     uiDir: values['ui-dir'],
     testMode: values['test-mode'] ?? false,
     seed: values.seed === undefined ? undefined : wholeNumber(values.seed, '--seed', 2 ** 32 - 1),
-    stateFile: nonEmpty(values['state-file'], '--state-file'),
+    database: nonEmpty(values.database, '--database'),
+    resetStore: values['reset-store'] ?? false,
+    importState: nonEmpty(values['import-state'], '--import-state'),
+    fleetSize: values['fleet-size'] === undefined ? undefined : wholeNumber(values['fleet-size'], '--fleet-size', 100_000),
     updatesDir: nonEmpty(values['updates-dir'], '--updates-dir', 'a folder'),
   };
 }
@@ -84,9 +99,9 @@ function describe(service: RunningService): string {
     isDirectoryNow(service.uiDir)
       ? `UI: ${service.uiDir}`
       : `UI: not built yet (${service.uiDir}); run "npm run build:ui" and reload`,
-    service.stateFile === null
-      ? 'State: in memory only (pass --state-file FILE to keep sessions across restarts)'
-      : `State: ${service.stateFile} (${service.restoredSessions} session${service.restoredSessions === 1 ? '' : 's'} restored)`,
+    service.database === null
+      ? 'Database: in memory only (pass --database FILE to keep everything across restarts)'
+      : `Database: ${service.database} (${service.seeded ? 'new, with the demo data' : `${service.restoredSessions} session${service.restoredSessions === 1 ? '' : 's'} still signed in`})`,
     updatesLine(service.updatesDir),
     `Demo sign-ins (user tokens start with "${USER_TOKEN_PREFIX}"; the same on every start with seed ${service.seed}):`,
     ...service.demoSignIns.map((entry) => `  ${entry.username.padEnd(width)}  ${entry.token}  ${entry.role}`),
@@ -116,7 +131,9 @@ async function main(): Promise<void> {
     console.error(
       code === 'EADDRINUSE'
         ? `Port ${commandLine.port} is already in use. Stop the other program or pass --port.`
-        : `The service could not start: ${error instanceof Error ? error.message : String(error)}`,
+        : error instanceof StoreUnusableError
+          ? error.message
+          : `The service could not start: ${error instanceof Error ? error.message : String(error)}`,
     );
     process.exitCode = 1;
     return;

@@ -13,17 +13,19 @@ import { Router, createContext, type Method } from './http/router.ts';
 import { serveUi } from './http/static-files.ts';
 import { LiveHub } from './live/hub.ts';
 import { createLiveSocketServer } from './live/socket.ts';
+import { pruneSessions, sessionEndReason } from './auth/sessions.ts';
+import { SignInPacing } from './auth/sign-in-pacing.ts';
+import { allowedHosts, isAllowedHost } from './http/host.ts';
 import { createRandom } from './random.ts';
 import { registerAccountRoutes } from './routes/account.ts';
 import { registerAuthRoutes } from './routes/auth.ts';
 import { registerBotRoutes } from './routes/bots.ts';
 import { registerDownloadRoutes } from './routes/downloads.ts';
 import { registerLiveRoutes } from './routes/live.ts';
-import { registerTestControlRoutes, type TestControlOptions } from './routes/test-control.ts';
+import { CLOCK_OFFSET_SETTING, registerTestControlRoutes, type TestControlOptions } from './routes/test-control.ts';
 import { FleetSimulator } from './simulator.ts';
-import { applyState, captureState } from './state/saved-state.ts';
-import { readStateFile } from './state/state-file.ts';
-import { StateKeeper } from './state/state-keeper.ts';
+import { importStateFile } from './state/import-state.ts';
+import { IN_MEMORY, StoreUnusableError, moveAside } from './store/database.ts';
 import { Store } from './store.ts';
 import { UpdateDownloads } from './updates.ts';
 
@@ -50,10 +52,19 @@ export interface ServiceOptions {
   /** Seed of the demo users' tokens and of the simulator's random source; default `DEFAULT_SEED`. */
   readonly seed?: number;
   /**
-   * Where sessions and the users' and accounts' on/off and plan states are kept across restarts. Without it
-   * nothing is written and every start begins from the demo data.
+   * The SQLite database that holds everything across restarts (created with the demo data when missing). Without
+   * it the database lives in memory and every start begins from the demo data.
    */
-  readonly stateFile?: string;
+  readonly database?: string;
+  /** Sets an existing database aside (renamed, never deleted) and starts a new one from the demo data. */
+  readonly resetStore?: boolean;
+  /**
+   * A state file of the earlier JSON store: its sessions and on/off and plan states are taken over once, then it is
+   * renamed to `{file}.migrated`. A missing file is fine.
+   */
+  readonly importState?: string;
+  /** Bots of the main demo account, filled up with generated bots and servers when the database is seeded (benchmarks). */
+  readonly fleetSize?: number;
   /** Where problems that do not stop the service are reported, one line each; default standard error. */
   readonly report?: (line: string) => void;
   /** Time source (tests); defaults to the system clock. */
@@ -73,9 +84,11 @@ export interface RunningService {
   readonly uiDir: string;
   /** The demo users' sign-ins; the same seed gives the same tokens. */
   readonly demoSignIns: readonly DemoSignIn[];
-  /** The state file in use (absolute), or null when the state is kept in memory only. */
-  readonly stateFile: string | null;
-  /** Sessions taken over from the state file at start. */
+  /** The database file in use (absolute), or null when it lives in memory only. */
+  readonly database: string | null;
+  /** Whether the database was new and the demo data was put in at this start. */
+  readonly seeded: boolean;
+  /** Sessions found in the database at start that can still be used. */
   readonly restoredSessions: number;
   /** The updates folder in use (absolute), or null when no updates are published. */
   readonly updatesDir: string | null;
@@ -101,45 +114,81 @@ function buildRouter(deps: Deps, downloads: UpdateDownloads, testControl: TestCo
   return router;
 }
 
+/** Opens the database; a damaged or unreadable one stops the start with a one-line explanation. */
+function openStore(file: string, resetStore: boolean, report: (line: string) => void): Store {
+  if (resetStore && file !== IN_MEMORY) {
+    const aside = moveAside(file);
+    if (aside) report(`dev-service: the database ${file} was set aside as ${aside}; starting from the demo data.`);
+  }
+  try {
+    return new Store(file, report);
+  } catch (error) {
+    if (!(error instanceof StoreUnusableError)) throw error;
+    throw new StoreUnusableError(
+      `The database ${file} cannot be used (${error.message}). It was left as it is; start with --reset-store to set it aside and begin from the demo data.`,
+    );
+  }
+}
+
 /** Starts the service on 127.0.0.1 and answers once it listens. */
 export async function startService(options: ServiceOptions = {}): Promise<RunningService> {
   const testMode = options.testMode ?? false;
-  const seed = options.seed ?? DEFAULT_SEED;
   const uiDir = path.resolve(options.uiDir ?? DEFAULT_UI_DIR);
   const report = options.report ?? ((line: string) => console.error(line));
-  const stateFile = options.stateFile === undefined ? null : path.resolve(options.stateFile);
+  const databaseFile = options.database === undefined ? IN_MEMORY : path.resolve(options.database);
   const updatesDir = options.updatesDir === undefined ? null : path.resolve(options.updatesDir);
   const clock = createClock(options.now);
-  const store = new Store();
+  const store = openStore(databaseFile, options.resetStore ?? false, report);
+
+  // The demo tokens follow the seed the database was filled with, so they keep working across restarts.
+  const storedSeed = store.setting('seed');
+  const seed = storedSeed === null ? (options.seed ?? DEFAULT_SEED) : Number(storedSeed);
+  if (storedSeed !== null && options.seed !== undefined && options.seed !== seed) {
+    report(`dev-service: the database was filled with seed ${seed}; --seed ${options.seed} applies to new databases only.`);
+  }
   const demoSignIns = demoSignInsFor(seed);
   const tokenHashes = demoTokenHashes(demoSignIns);
+  const fillDemoData = (): void => {
+    store.transaction(() => {
+      loadDemoData(store, clock.now(), tokenHashes, { fleetSize: options.fleetSize });
+      store.saveSetting('seed', String(seed));
+      store.saveSetting(CLOCK_OFFSET_SETTING, String(clock.offset()));
+    });
+  };
 
-  const saved = stateFile === null ? null : readStateFile(stateFile);
-  if (saved?.kind === 'unusable') {
-    report(`dev-service: ignoring the state file ${stateFile ?? ''} (${saved.reason}); starting from the demo data.`);
-  }
-  if (saved?.kind === 'loaded') clock.advance(saved.state.clockOffsetMs);
-  loadDemoData(store, clock.now(), tokenHashes);
-  const restoredSessions = saved?.kind === 'loaded' ? applyState(store, saved.state) : 0;
-  const keeper = stateFile === null ? null : new StateKeeper(stateFile, () => captureState(store, clock), report);
+  clock.advance(Number(store.setting(CLOCK_OFFSET_SETTING) ?? '0') || 0);
+  const seeded = store.isEmpty();
+  if (seeded) fillDemoData();
+  if (options.importState !== undefined) importStateFile(store, clock, path.resolve(options.importState), report);
+  pruneSessions(store, clock.now());
+  const restoredSessions = [...store.sessions.values()].filter((session) => sessionEndReason(store, session, clock.now()) === null).length;
 
   const hub = new LiveHub(store, clock);
   const fleet = new Fleet(store, hub, clock);
   const orders = new BotOrders(store, fleet, clock);
-  const deps: Deps = { store, clock, hub, fleet, orders };
+  const pacing = new SignInPacing();
+  const deps: Deps = { store, clock, hub, fleet, orders, pacing };
   const downloads = new UpdateDownloads(updatesDir);
   const reset = (): void => {
-    store.clear();
     orders.clear();
+    pacing.clear();
     downloads.useManifestFile();
-    loadDemoData(store, clock.now(), tokenHashes);
+    store.transaction(() => {
+      store.clear();
+      fillDemoData();
+    });
   };
   const router = buildRouter(deps, downloads, testMode ? { demoSignIns, reset, downloads } : null);
 
   let origins: ReadonlySet<string> = new Set();
+  let hosts: ReadonlySet<string> = new Set();
   const live = createLiveSocketServer(deps, () => origins);
 
   const handle = async (req: IncomingMessage, res: ServerResponse): Promise<void> => {
+    // A page whose own name was pointed at 127.0.0.1 (DNS rebinding) sends its own name here: refused.
+    if (!isAllowedHost(req.headers.host, hosts)) {
+      return sendError(res, 421, `This service answers only at ${[...hosts].join(' or ')}.`);
+    }
     applyCors(req, res, origins);
     const rawUrl = req.url ?? '/';
     if (!rawUrl.startsWith('/')) return sendError(res, 400, 'The request address is not valid.');
@@ -152,13 +201,8 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
     if (req.method === 'OPTIONS') return answerPreflight(req, res, origins);
     const match = isMethod(req.method) ? router.match(req.method, url.pathname) : { kind: 'none' as const };
     if (match.kind === 'found') {
-      let reply: Reply;
-      try {
-        reply = await match.handler(createContext(req, req.method as Method, url, match.params));
-      } finally {
-        // Before the answer leaves: a client that is told it signed in can rely on the session outliving a restart.
-        keeper?.saveIfChanged();
-      }
+      // Every change commits inside its handler, so the answer leaves only after the commit.
+      const reply: Reply = await match.handler(createContext(req, req.method as Method, url, match.params));
       return sendReply(res, reply);
     }
     if (match.kind === 'wrong-method') {
@@ -184,18 +228,30 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
       sendError(res, 500, 'The service ran into an error. Try again.');
     });
   });
-  server.on('upgrade', (req: IncomingMessage, socket, head: Buffer) => live.handleUpgrade(req, socket, head));
+  server.on('upgrade', (req: IncomingMessage, socket, head: Buffer) => {
+    if (!isAllowedHost(req.headers.host, hosts)) {
+      socket.end('HTTP/1.1 421 Misdirected Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n');
+      socket.destroy();
+      return;
+    }
+    live.handleUpgrade(req, socket, head);
+  });
 
   await new Promise<void>((resolve, reject) => {
-    server.once('error', reject);
+    const failed = (error: Error): void => {
+      store.close();
+      reject(error);
+    };
+    server.once('error', failed);
     server.listen(options.port ?? DEFAULT_PORT, HOST, () => {
-      server.off('error', reject);
+      server.off('error', failed);
       resolve();
     });
   });
   const address = server.address();
   const port = typeof address === 'object' && address ? address.port : 0;
   origins = allowedOrigins(port);
+  hosts = allowedHosts(port);
 
   // Orders run in test mode too, on the service's clock: tests see a control play out, and may pace or step it.
   orders.start();
@@ -211,7 +267,8 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
     seed,
     uiDir,
     demoSignIns,
-    stateFile,
+    database: databaseFile === IN_MEMORY ? null : databaseFile,
+    seeded,
     restoredSessions,
     updatesDir,
     close: async () => {
@@ -222,6 +279,7 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
         server.close(() => resolve());
         server.closeAllConnections();
       });
+      store.close();
     },
   };
 }

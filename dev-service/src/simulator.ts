@@ -124,6 +124,11 @@ export class FleetSimulator {
 
   /** Moves every bot whose time has come; answers how many changed. */
   step(): number {
+    // One commit for the whole pass, however many bots moved.
+    return this.store.transaction(() => this.moveDue());
+  }
+
+  private moveDue(): number {
     const now = this.clock.now();
     let changed = 0;
     for (const bot of this.store.bots.values()) {

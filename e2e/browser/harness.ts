@@ -95,10 +95,12 @@ export class LocalService {
 
   /** Calls the test-only control surface. */
   async control(method: 'GET' | 'POST', route: string, body?: unknown): Promise<unknown> {
+    // Changes go as JSON (the service refuses anything else there), an empty object when there is nothing to say.
+    const sent = method === 'POST' ? (body ?? {}) : body;
     const response = await fetch(`${this.url}/__test${route}`, {
       method,
-      headers: body === undefined ? {} : { 'content-type': 'application/json' },
-      body: body === undefined ? undefined : JSON.stringify(body),
+      headers: sent === undefined ? {} : { 'content-type': 'application/json' },
+      body: sent === undefined ? undefined : JSON.stringify(sent),
     });
     const text = await response.text();
     if (!response.ok) throw new Error(`${method} /__test${route} failed (${response.status}): ${text}`);

@@ -1,8 +1,5 @@
 import type { Millis, SignInAttempt, Store } from '../store.ts';
 
-/** Oldest attempts are dropped beyond this many, so a flood of attempts cannot fill the memory. */
-export const SIGN_INS_KEPT = 5000;
-
 /** Hides the end of a network address: the last IPv4 part, or the last IPv6 group. */
 export function maskIp(address: string | null): string | null {
   if (!address) return null;
@@ -20,8 +17,5 @@ export type SignInFacts = Omit<SignInAttempt, 'id' | 'ip'> & { readonly remoteAd
 
 export function recordSignIn(store: Store, facts: SignInFacts): SignInAttempt {
   const { remoteAddress, ...rest } = facts;
-  const attempt: SignInAttempt = { id: store.newId('sig'), ...rest, ip: maskIp(remoteAddress) };
-  store.signIns.push(attempt);
-  if (store.signIns.length > SIGN_INS_KEPT) store.signIns.splice(0, store.signIns.length - SIGN_INS_KEPT);
-  return attempt;
+  return store.addSignIn({ ...rest, ip: maskIp(remoteAddress) });
 }

@@ -4,7 +4,7 @@ import { HttpError, badRequest } from './errors.ts';
 /** Bodies are small JSON records; anything larger is a mistake or an attack. */
 export const MAX_BODY_BYTES = 1024 * 1024;
 
-function isJsonContentType(header: string | undefined): boolean {
+export function isJsonContentType(header: string | undefined): boolean {
   if (!header) return false;
   const [type] = header.split(';');
   return type?.trim().toLowerCase() === 'application/json';

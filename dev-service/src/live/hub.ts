@@ -12,7 +12,8 @@ const MAX_TIMER_MS = 2_147_000_000;
 interface Connection {
   readonly socket: WebSocket;
   readonly sessionId: string;
-  readonly expiryTimer: NodeJS.Timeout;
+  /** Fires when the session runs out or the account's plan ends, whichever comes first. */
+  expiryTimer: NodeJS.Timeout | undefined;
 }
 
 export interface Viewer {
@@ -38,15 +39,9 @@ export class LiveHub {
   ) {}
 
   add(socket: WebSocket, sessionId: string): void {
-    const session = this.store.sessions.get(sessionId);
-    const delay = session ? Math.min(Math.max(session.expiresAt - this.clock.now(), 0), MAX_TIMER_MS) : 0;
-    const connection: Connection = {
-      socket,
-      sessionId,
-      // The session runs out while the socket is open: close it then.
-      expiryTimer: setTimeout(() => this.recheck(), delay + 1).unref(),
-    };
+    const connection: Connection = { socket, sessionId, expiryTimer: undefined };
     this.connections.add(connection);
+    this.arm(connection);
     socket.on('close', () => {
       clearTimeout(connection.expiryTimer);
       this.connections.delete(connection);
@@ -56,7 +51,14 @@ export class LiveHub {
   /** Sends one message to every open socket whose user may see bots of this account. */
   publish(accountId: string | null, message: unknown): void {
     const text = JSON.stringify(message);
+    const now = this.clock.now();
     for (const connection of this.connections) {
+      // A session that ended since the last look (its time or the plan ran out) gets its close, not the message.
+      const reason = this.endReasonOf(connection, now);
+      if (reason) {
+        this.end(connection, reason);
+        continue;
+      }
       const viewer = this.viewerOf(connection);
       if (viewer && sees(viewer, accountId) && connection.socket.readyState === connection.socket.OPEN) {
         connection.socket.send(text);
@@ -68,9 +70,9 @@ export class LiveHub {
   recheck(): void {
     const now = this.clock.now();
     for (const connection of this.connections) {
-      const session = this.store.sessions.get(connection.sessionId);
-      const reason = session ? sessionEndReason(this.store, session, now) : 'revoked';
+      const reason = this.endReasonOf(connection, now);
       if (reason) this.end(connection, reason);
+      else this.arm(connection);
     }
   }
 
@@ -93,6 +95,28 @@ export class LiveHub {
     clearTimeout(connection.expiryTimer);
     this.connections.delete(connection);
     connection.socket.close(SESSION_ENDED_CLOSE_CODE, reason);
+  }
+
+  private endReasonOf(connection: Connection, now: number): string | null {
+    const session = this.store.sessions.get(connection.sessionId);
+    return session ? sessionEndReason(this.store, session, now) : 'revoked';
+  }
+
+  /**
+   * Sets the socket's timer to the next moment its session may end on its own: the session's end, or the account's
+   * plan end when that comes first (a plan that was given more time meanwhile re-arms it).
+   */
+  private arm(connection: Connection): void {
+    clearTimeout(connection.expiryTimer);
+    const session = this.store.sessions.get(connection.sessionId);
+    if (!session) return;
+    const user = this.store.users.get(session.userId);
+    const account = user?.accountId ? this.store.accounts.get(user.accountId) : undefined;
+    const now = this.clock.now();
+    const planEnd = account?.planEndsAt ?? null;
+    const endsAt = planEnd !== null && planEnd > now ? Math.min(planEnd, session.expiresAt) : session.expiresAt;
+    const delay = Math.min(Math.max(endsAt - now, 0), MAX_TIMER_MS);
+    connection.expiryTimer = setTimeout(() => this.recheck(), delay + 1).unref();
   }
 
   private viewerOf(connection: Connection): Viewer | null {

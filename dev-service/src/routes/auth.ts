@@ -1,5 +1,6 @@
 import { authenticate, bearerToken } from '../auth/guard.ts';
 import { issueSession, lookupToken, revokeSession, rotateSessionToken, userBlockReason } from '../auth/sessions.ts';
+import { SignInPacing } from '../auth/sign-in-pacing.ts';
 import { recordSignIn } from '../auth/sign-in-log.ts';
 import { hashToken, tokenMatches } from '../auth/tokens.ts';
 import type { Deps } from '../deps.ts';
@@ -29,13 +30,27 @@ const signInBody = {
   deviceName: optional(nullable(text({ trim: true, max: 128 }))),
 };
 
+/** Answered while an address or user name has to wait after too many failed sign-ins. */
+export function pacedText(waitMs: number): string {
+  const seconds = Math.ceil(waitMs / 1000);
+  return `Too many failed sign-ins. Try again in ${seconds} second${seconds === 1 ? '' : 's'}.`;
+}
+
+/** Answered when a token that a refresh already replaced is used for another refresh. */
+export const ALREADY_REFRESHED_TEXT = 'This sign-in was already refreshed. Use its new token.';
+
 export function registerAuthRoutes(router: Router, deps: Deps): void {
-  const { store, clock, hub } = deps;
+  const { store, clock, hub, pacing } = deps;
 
   router.post('/auth/session', async (ctx) => {
     const input = checkBody(await ctx.body(), signInBody);
     if (input.username === '' || input.token === '') throw badRequest('Enter your username and token.');
     const now = clock.now();
+    // Checked before the token: a guesser who has to wait learns nothing, not even whether the guess was right.
+    const paceKeys = SignInPacing.keysOf(input.username, ctx.remoteAddress);
+    const waitMs = pacing.waitMs(paceKeys, now);
+    if (waitMs > 0) throw new HttpError(429, pacedText(waitMs), { 'retry-after': String(Math.ceil(waitMs / 1000)) });
+
     const user = store.userByName(input.username);
     const tokenOk = tokenMatches(input.token, user ? user.tokenHash : NOBODY_HASH) && user !== undefined;
     const deviceId = input.deviceId || null;
@@ -49,6 +64,7 @@ export function registerAuthRoutes(router: Router, deps: Deps): void {
       remoteAddress: ctx.remoteAddress,
     };
     if (!user || !tokenOk) {
+      pacing.failed(paceKeys, now);
       recordSignIn(store, { ...facts, ok: false, reason: user ? 'wrong token' : 'unknown username' });
       throw new HttpError(401, WRONG_SIGN_IN_TEXT);
     }
@@ -57,15 +73,23 @@ export function registerAuthRoutes(router: Router, deps: Deps): void {
       recordSignIn(store, { ...facts, ok: false, reason: blocked });
       throw new HttpError(403, BLOCKED_SIGN_IN_TEXT[blocked]);
     }
-    const { token, session } = issueSession(store, user, now);
-    if (deviceId !== null) user.knownDevices.add(deviceId);
-    recordSignIn(store, { ...facts, ok: true, reason: null });
+    const { token, session, ended } = store.transaction(() => {
+      const issued = issueSession(store, user, now);
+      if (deviceId !== null) store.addKnownDevice(user, deviceId);
+      recordSignIn(store, { ...facts, ok: true, reason: null });
+      return issued;
+    });
+    for (const sessionId of ended) hub.endSession(sessionId, 'revoked');
     const account = user.accountId === null ? null : (store.accounts.get(user.accountId) ?? null);
     return ok(sessionView(token, session, user, account));
   });
 
+  // A retired token may still carry requests during its grace, but it cannot mint further tokens: its refresh has
+  // happened. 409 rather than 401, so a client that raced itself keeps the session it has.
   router.post('/auth/refresh', (ctx) => {
     const auth = authenticate(deps, ctx.req);
+    const found = lookupToken(store, auth.token, clock.now());
+    if (found.kind === 'found' && found.retired) throw new HttpError(409, ALREADY_REFRESHED_TEXT);
     const token = rotateSessionToken(store, auth.session, auth.token, clock.now());
     return ok(sessionView(token, auth.session, auth.user, auth.account));
   });
@@ -75,7 +99,7 @@ export function registerAuthRoutes(router: Router, deps: Deps): void {
     const token = bearerToken(ctx.req);
     const found = token === null ? null : lookupToken(store, token, clock.now());
     if (!found || found.kind === 'unknown') throw new HttpError(401, 'not signed in');
-    revokeSession(found.session);
+    revokeSession(store, found.session);
     hub.endSession(found.session.id, 'signed out');
     return noContent();
   });

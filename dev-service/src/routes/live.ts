@@ -12,7 +12,7 @@ export function registerLiveRoutes(router: Router, deps: Deps): void {
     '/snapshot',
     withAuth(deps, (_ctx, auth) => {
       const bots = auth.user.admin ? [...store.bots.values()] : auth.account ? store.botsOf(auth.account.id) : [];
-      return ok(snapshotOf(store, bots));
+      return ok(snapshotOf(store, bots, auth.user.admin));
     }),
   );
 }

@@ -5,10 +5,10 @@ import { iso } from '../clock.ts';
 import type { DemoSignIn } from '../demo-data.ts';
 import type { Deps } from '../deps.ts';
 import type { BotChange } from '../fleet.ts';
-import { readJsonText } from '../http/body.ts';
-import { badRequest, notFound } from '../http/errors.ts';
+import { isJsonContentType, readJsonText } from '../http/body.ts';
+import { HttpError, badRequest, notFound } from '../http/errors.ts';
 import { noContent, ok } from '../http/reply.ts';
-import type { Router } from '../http/router.ts';
+import type { Handler, Router } from '../http/router.ts';
 import {
   bool,
   checkBody,
@@ -27,6 +27,9 @@ import { botRecord } from '../views/fleet.ts';
 export const TEST_CONTROL_PREFIX = '/__test';
 
 const DAY = 24 * 60 * 60 * 1000;
+
+/** The store's setting that holds how far test mode moved the service's clock. */
+export const CLOCK_OFFSET_SETTING = 'clockOffsetMs';
 
 export interface TestControlOptions {
   readonly demoSignIns: readonly DemoSignIn[];
@@ -66,6 +69,15 @@ function ordersView(orders: BotOrders) {
   };
 }
 
+function jsonOnly(handler: Handler): Handler {
+  return (ctx) => {
+    if (!isJsonContentType(ctx.req.headers['content-type'])) {
+      throw new HttpError(415, 'Send a JSON body with the content type "application/json" (an empty object will do).');
+    }
+    return handler(ctx);
+  };
+}
+
 /** Drops the fields that were left out, so they stay as they are. */
 function definedOnly<T extends object>(record: T): Partial<T> {
   return Object.fromEntries(Object.entries(record).filter(([, value]) => value !== undefined)) as Partial<T>;
@@ -79,6 +91,12 @@ function definedOnly<T extends object>(record: T): Partial<T> {
 export function registerTestControlRoutes(router: Router, deps: Deps, options: TestControlOptions): void {
   const { store, clock, hub, fleet, orders } = deps;
   const p = TEST_CONTROL_PREFIX;
+  // Changes need a JSON body: a page elsewhere cannot send one without a preflight, which it does not pass (DELETE
+  // is preflighted in any case).
+  const changes = {
+    post: (pattern: string, handler: Handler) => router.post(pattern, jsonOnly(handler)),
+    put: (pattern: string, handler: Handler) => router.put(pattern, jsonOnly(handler)),
+  };
 
   router.get(`${p}/demo-sign-ins`, () => ok({ signIns: options.demoSignIns }));
 
@@ -95,7 +113,7 @@ export function registerTestControlRoutes(router: Router, deps: Deps, options: T
     }),
   );
 
-  router.post(`${p}/bots/:id`, async (ctx) => {
+  changes.post(`${p}/bots/:id`, async (ctx) => {
     const bot = store.bots.get(ctx.params.id ?? '');
     if (!bot) throw notFound(`No bot with the id ${ctx.params.id}.`);
     const input = checkBody(await ctx.body(), botChangeBody);
@@ -110,7 +128,7 @@ export function registerTestControlRoutes(router: Router, deps: Deps, options: T
     return ok({ bot: botRecord(bot), delta });
   });
 
-  router.post(`${p}/sessions/revoke`, async (ctx) => {
+  changes.post(`${p}/sessions/revoke`, async (ctx) => {
     const input = checkBody(await ctx.body(), {
       session: optional(text({ min: 1, max: 512 })),
       username: optional(text({ min: 1, max: 64 })),
@@ -121,7 +139,7 @@ export function registerTestControlRoutes(router: Router, deps: Deps, options: T
       const session = entry ? store.sessions.get(entry.sessionId) : undefined;
       if (!session) throw notFound('No session with this token.');
       if (!session.revoked) revoked += 1;
-      revokeSession(session);
+      revokeSession(store, session);
     } else if (input.username !== undefined) {
       const user = store.userByName(input.username);
       if (!user) throw notFound(`No user named ${input.username}.`);
@@ -133,16 +151,17 @@ export function registerTestControlRoutes(router: Router, deps: Deps, options: T
     return ok({ revoked });
   });
 
-  router.post(`${p}/users/:username`, async (ctx) => {
+  changes.post(`${p}/users/:username`, async (ctx) => {
     const user = store.userByName(ctx.params.username ?? '');
     if (!user) throw notFound(`No user named ${ctx.params.username}.`);
     const input = checkBody(await ctx.body(), { disabled: bool });
     user.disabled = input.disabled;
+    store.saveUser(user);
     hub.recheck();
     return ok({ username: user.username, disabled: user.disabled });
   });
 
-  router.post(`${p}/accounts/:id`, async (ctx) => {
+  changes.post(`${p}/accounts/:id`, async (ctx) => {
     const account = store.accounts.get(ctx.params.id ?? '');
     if (!account) throw notFound(`No account with the id ${ctx.params.id}.`);
     const input = checkBody(await ctx.body(), {
@@ -151,6 +170,7 @@ export function registerTestControlRoutes(router: Router, deps: Deps, options: T
     });
     if (input.disabled !== undefined) account.disabled = input.disabled;
     if (input.planEnded !== undefined) account.planEndsAt = input.planEnded ? clock.now() : clock.now() + 30 * DAY;
+    store.saveAccount(account);
     hub.recheck();
     return ok({
       id: account.id,
@@ -159,9 +179,11 @@ export function registerTestControlRoutes(router: Router, deps: Deps, options: T
     });
   });
 
-  router.post(`${p}/clock`, async (ctx) => {
+  changes.post(`${p}/clock`, async (ctx) => {
     const input = checkBody(await ctx.body(), { advanceMs: integer(0, 365 * DAY) });
     clock.advance(input.advanceMs);
+    // Kept, so sessions ended by moving the clock stay ended after a restart.
+    store.saveSetting(CLOCK_OFFSET_SETTING, String(clock.offset()));
     hub.recheck();
     // Steps of orders that came due are played now, one delta each, in order.
     const applied = orders.tick();
@@ -170,7 +192,7 @@ export function registerTestControlRoutes(router: Router, deps: Deps, options: T
 
   router.get(`${p}/orders`, () => ok(ordersView(orders)));
 
-  router.post(`${p}/orders`, async (ctx) => {
+  changes.post(`${p}/orders`, async (ctx) => {
     const input = checkBody(await ctx.body(), {
       paused: optional(bool),
       stepMs: optional(nullable(integer(0, MAX_STEP_MS))),
@@ -179,7 +201,7 @@ export function registerTestControlRoutes(router: Router, deps: Deps, options: T
     return ok(ordersView(orders));
   });
 
-  router.post(`${p}/orders/step`, async (ctx) => {
+  changes.post(`${p}/orders/step`, async (ctx) => {
     const input = checkBody(await ctx.body(), { botId: optional(text({ min: 1, max: 64 })) });
     if (input.botId !== undefined && !orders.has(input.botId)) throw notFound(`No order is pending for the bot ${input.botId}.`);
     const applied = orders.step(input.botId);
@@ -187,7 +209,7 @@ export function registerTestControlRoutes(router: Router, deps: Deps, options: T
   });
 
   // The text is served as it stands (also when it is not valid JSON), so tests can offer broken manifests too.
-  router.put(`${p}/update-manifest`, async (ctx) => {
+  changes.put(`${p}/update-manifest`, async (ctx) => {
     const text = await readJsonText(ctx.req);
     options.downloads.replaceManifest(Buffer.from(text, 'utf8'));
     return noContent();
@@ -198,7 +220,7 @@ export function registerTestControlRoutes(router: Router, deps: Deps, options: T
     return noContent();
   });
 
-  router.post(`${p}/reset`, () => {
+  changes.post(`${p}/reset`, () => {
     options.reset();
     hub.recheck();
     return ok({ reset: true });

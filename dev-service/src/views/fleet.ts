@@ -44,39 +44,44 @@ export function fleetStats(account: Account, bots: readonly Bot[]) {
   };
 }
 
-/** The live part of a bot as the feed sends it: the instance section carries its state and in-game values. */
-export function instanceSection(bot: Bot) {
-  return {
+/**
+ * The live part of a bot as the feed sends it: the instance section carries its state and in-game values. Which PC
+ * and Windows user runs it is for operators only.
+ */
+export function instanceSection(bot: Bot, operator: boolean) {
+  const section = {
     state: bot.state,
     spawn: bot.live.spawn,
     playerCount: bot.live.playerCount,
     detail: bot.live.detail,
     rawDetail: bot.live.rawDetail,
-    machine: bot.machine,
-    windowsUser: bot.windowsUser,
   };
+  return operator ? { ...section, machine: bot.machine, windowsUser: bot.windowsUser } : section;
 }
 
-export function rawInstance(bot: Bot) {
+export function rawInstance(bot: Bot, operator: boolean) {
   return {
     id: bot.id,
     online: bot.online,
     state: bot.state,
-    sections: { instance: instanceSection(bot), players: { ...bot.players }, game: { ...bot.game } },
+    sections: { instance: instanceSection(bot, operator), players: { ...bot.players }, game: { ...bot.game } },
   };
 }
 
-/** The snapshot of the bots a viewer may see: grouped by server, bots on no server under `unassigned`. */
-export function snapshotOf(store: Store, bots: readonly Bot[]) {
+/**
+ * The snapshot of the bots a viewer may see: grouped by server, bots on no server under `unassigned`. `operator`:
+ * the viewer is an operator of the service, who also sees which PC runs each bot.
+ */
+export function snapshotOf(store: Store, bots: readonly Bot[], operator: boolean) {
   const byServer = new Map<string, ReturnType<typeof rawInstance>[]>();
   const unassigned: ReturnType<typeof rawInstance>[] = [];
   for (const bot of bots) {
     if (bot.serverId === null || !store.servers.has(bot.serverId)) {
-      unassigned.push(rawInstance(bot));
+      unassigned.push(rawInstance(bot, operator));
       continue;
     }
     const list = byServer.get(bot.serverId) ?? [];
-    list.push(rawInstance(bot));
+    list.push(rawInstance(bot, operator));
     byServer.set(bot.serverId, list);
   }
   return {

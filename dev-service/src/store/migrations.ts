@@ -1,0 +1,119 @@
+/**
+ * The database layout, one numbered step after another. A database records how many steps it has taken
+ * (`PRAGMA user_version`); at open the missing ones run, each in its own transaction. Never change a step that has
+ * shipped: add the next one (new tables for a new screen's records, new columns, indexes).
+ *
+ * Times are whole milliseconds since the epoch; flags are 0 or 1; free-form records (a bot's live fields, its
+ * players and game sections, a user's permission keys and servers) are JSON texts.
+ */
+export const MIGRATIONS: readonly string[] = [
+  // 1: accounts, users, servers, bots, activity, sessions and their tokens, sign-in attempts, and small settings.
+  `
+  CREATE TABLE meta (
+    key TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+  ) STRICT;
+
+  CREATE TABLE accounts (
+    id TEXT PRIMARY KEY,
+    name TEXT NOT NULL,
+    plan TEXT NOT NULL,
+    plan_ends_at INTEGER,
+    max_instances INTEGER NOT NULL,
+    max_users INTEGER NOT NULL,
+    disabled INTEGER NOT NULL,
+    crashes_hourly TEXT NOT NULL,
+    uptime_daily TEXT NOT NULL
+  ) STRICT;
+
+  CREATE TABLE users (
+    id TEXT PRIMARY KEY,
+    username TEXT NOT NULL UNIQUE,
+    account_id TEXT REFERENCES accounts (id),
+    admin INTEGER NOT NULL,
+    owner INTEGER NOT NULL,
+    permissions TEXT NOT NULL,
+    server_ids TEXT,
+    disabled INTEGER NOT NULL,
+    token_hash BLOB NOT NULL
+  ) STRICT;
+
+  CREATE TABLE user_devices (
+    user_id TEXT NOT NULL REFERENCES users (id),
+    device_id TEXT NOT NULL,
+    PRIMARY KEY (user_id, device_id)
+  ) STRICT, WITHOUT ROWID;
+
+  CREATE TABLE servers (
+    id TEXT PRIMARY KEY,
+    account_id TEXT NOT NULL REFERENCES accounts (id),
+    name TEXT NOT NULL,
+    map TEXT,
+    nitrado_service_id INTEGER,
+    nitrado_status TEXT
+  ) STRICT;
+
+  CREATE TABLE bots (
+    id TEXT PRIMARY KEY,
+    account_id TEXT REFERENCES accounts (id),
+    server_id TEXT,
+    state TEXT NOT NULL,
+    online INTEGER NOT NULL,
+    auto_join INTEGER NOT NULL,
+    start_requested INTEGER NOT NULL,
+    starts_at INTEGER,
+    last_state_at INTEGER,
+    uptime_7d REAL,
+    crashes_24h INTEGER NOT NULL,
+    machine TEXT NOT NULL,
+    windows_user TEXT NOT NULL,
+    live TEXT NOT NULL,
+    players TEXT NOT NULL,
+    game TEXT NOT NULL
+  ) STRICT;
+
+  -- seq gives the order of events recorded in the same millisecond.
+  CREATE TABLE activity (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    id TEXT NOT NULL UNIQUE,
+    account_id TEXT,
+    bot_id TEXT NOT NULL,
+    at INTEGER NOT NULL,
+    kind TEXT NOT NULL,
+    detail TEXT NOT NULL,
+    by TEXT NOT NULL
+  ) STRICT;
+  CREATE INDEX activity_by_account ON activity (account_id, seq);
+
+  CREATE TABLE sessions (
+    id TEXT PRIMARY KEY,
+    user_id TEXT NOT NULL REFERENCES users (id),
+    created_at INTEGER NOT NULL,
+    expires_at INTEGER NOT NULL,
+    revoked INTEGER NOT NULL
+  ) STRICT;
+  CREATE INDEX sessions_by_user ON sessions (user_id);
+
+  -- Only the SHA-256 of a token (hex) is kept, never the token.
+  CREATE TABLE session_tokens (
+    hash TEXT PRIMARY KEY,
+    session_id TEXT NOT NULL REFERENCES sessions (id) ON DELETE CASCADE,
+    retired_at INTEGER
+  ) STRICT;
+  CREATE INDEX session_tokens_by_session ON session_tokens (session_id);
+
+  CREATE TABLE sign_ins (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    id TEXT NOT NULL UNIQUE,
+    at INTEGER NOT NULL,
+    account_id TEXT,
+    username TEXT NOT NULL,
+    device_name TEXT,
+    device_id TEXT,
+    new_device INTEGER NOT NULL,
+    ip TEXT,
+    ok INTEGER NOT NULL,
+    reason TEXT
+  ) STRICT;
+  `,
+];
