@@ -19,8 +19,8 @@ export class ServiceRelay {
     return `http://127.0.0.1:${this.port}`;
   }
 
-  private headerLines(req: IncomingMessage): string[][] {
-    const pairs: string[][] = [];
+  private headerLines(req: IncomingMessage): Array<[string, string]> {
+    const pairs: Array<[string, string]> = [];
     for (let i = 0; i < req.rawHeaders.length; i += 2) {
       const name = req.rawHeaders[i] as string;
       let value = req.rawHeaders[i + 1] as string;

@@ -86,9 +86,9 @@ describe('restore at start', () => {
     const gate = new Promise<void>((resolve) => {
       release = resolve;
     });
-    const original = window.webkit?.messageHandlers?.quillon?.postMessage;
+    const host = window.webkit?.messageHandlers?.quillon;
     window.webkit = {
-      messageHandlers: { quillon: { postMessage: async (message) => (await gate, original?.(message)) } },
+      messageHandlers: { quillon: { postMessage: async (message) => (await gate, host?.postMessage(message)) } },
     };
     localStorage.setItem('quillon.session.v1', 'old');
     const calls = standardService();
@@ -121,6 +121,7 @@ describe('restore at start', () => {
 
   it('a store that fails to read counts as nothing stored', async () => {
     installHostWithStore();
+    // eslint-disable-next-line @typescript-eslint/prefer-promise-reject-errors -- the host rejects with bare text
     window.webkit = { messageHandlers: { quillon: { postMessage: () => Promise.reject('keyring locked') } } };
     standardService();
     await renderProvider();

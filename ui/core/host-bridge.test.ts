@@ -24,6 +24,7 @@ describe('command bridge', () => {
     ['an Error', new Error('unknown secret token')],
     ['a bare text', 'unknown secret token'],
   ])('rejects with the host error text when the host rejects with %s', async (_, rejection) => {
+    // eslint-disable-next-line @typescript-eslint/prefer-promise-reject-errors -- the host may reject with bare text
     installFakeHost(() => Promise.reject(rejection));
     await expect(callCommand('secret_set', { name: 'token', value: 'x' })).rejects.toThrow(
       new Error('unknown secret token'),
@@ -77,6 +78,7 @@ describe('secret store', () => {
     await deleteSecret('session');
     await expect(readSecret('session')).resolves.toBeNull();
 
+    // eslint-disable-next-line @typescript-eslint/prefer-promise-reject-errors -- the host rejects with bare text
     installFakeHost(() => Promise.reject('keyring locked'));
     await expect(readSecret('saved-sign-in')).rejects.toThrow('keyring locked');
     await expect(writeSecret('saved-sign-in', 'x')).rejects.toThrow('keyring locked');
@@ -103,8 +105,8 @@ describe('secret store', () => {
     await writeSecret('saved-sign-in', 'R');
     expect(sessionStorage.getItem('quillon.dev.session')).toBe('S');
     const everyStoredValue = [
-      ...Object.values({ ...localStorage }),
-      ...Object.values({ ...sessionStorage }),
+      ...Object.values<string>({ ...localStorage }),
+      ...Object.values<string>({ ...sessionStorage }),
     ];
     expect(everyStoredValue).not.toContain('R');
     await expect(readSecret('saved-sign-in')).resolves.toBe('R');

@@ -254,7 +254,7 @@ export class PersistentMap<V> implements ReadonlyMap<string, V> {
   ) {}
 
   static empty<V>(): PersistentMap<V> {
-    return PersistentMap.emptyMap as PersistentMap<V>;
+    return PersistentMap.emptyMap;
   }
 
   /** @internal */

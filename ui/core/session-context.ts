@@ -8,10 +8,10 @@ export interface SessionContextValue {
   /** The service base URL. */
   backend: string;
   saved: SavedSignIn | null;
-  login(username: string, token: string, remember: boolean): Promise<void>;
-  logout(): void;
-  forgetSaved(): void;
-  accountDeleted(): void;
+  login: (username: string, token: string, remember: boolean) => Promise<void>;
+  logout: () => void;
+  forgetSaved: () => void;
+  accountDeleted: () => void;
 }
 
 export const SessionContext = createContext<SessionContextValue | null>(null);

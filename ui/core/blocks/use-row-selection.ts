@@ -3,9 +3,9 @@ import { useCallback, useState } from 'react';
 export interface RowSelection<K> {
   selected: K | null;
   /** Selects the row, or closes it when it is the selected one. */
-  toggle(key: K): void;
-  select(key: K | null): void;
-  clear(): void;
+  toggle: (key: K) => void;
+  select: (key: K | null) => void;
+  clear: () => void;
 }
 
 /** The selected row of a list with a side panel: clicking the selected row again closes the panel. */

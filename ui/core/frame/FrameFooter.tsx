@@ -22,7 +22,7 @@ export function FrameFooter() {
 }
 
 /** Memoised: the footer redraws with every live change, the user only with a new session. */
-const FrameUser = memo(function FrameUser({ me, logout }: { me: Session['me']; logout(): void }) {
+const FrameUser = memo(function FrameUser({ me, logout }: { me: Session['me']; logout: () => void }) {
   const { user, account } = me;
   const accountLine = account ? account.name : user.admin ? 'Platform admin' : 'No account';
   return (

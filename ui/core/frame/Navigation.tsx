@@ -1,4 +1,4 @@
-import { useMemo, useRef } from 'react';
+import { useMemo, useState } from 'react';
 import { useLive } from '../live-context.ts';
 import { useAccess } from '../use-access.ts';
 import { BotsEntryCounter } from './bots-entry.ts';
@@ -12,9 +12,8 @@ export function Navigation() {
   const access = useAccess();
   const { bots, live } = useLive();
   const groups = useMemo(() => navigationFor(access), [access]);
-  const counter = useRef<BotsEntryCounter | null>(null);
-  counter.current ??= new BotsEntryCounter();
-  const entryCounter = counter.current;
+  // One counter for the navigation's life: it remembers each bot's answer between live changes.
+  const [entryCounter] = useState(() => new BotsEntryCounter());
   const figures = useMemo(() => entryCounter.figures(bots, live.instances), [entryCounter, bots, live.instances]);
   return (
     <nav className="frame-nav" aria-label="Main">
