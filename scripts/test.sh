@@ -20,6 +20,7 @@ suite() {
 
 suite "C++ units, secret store, host window" ctest --test-dir build --output-on-failure --timeout 300
 suite "TypeScript types" npx --no-install tsc -p tsconfig.json --noEmit
+suite "lint" npm run --silent lint
 suite "UI units" npx --no-install vitest run
 suite "local service" npm run --silent test:service
 suite "browser end to end" npm run --silent test:e2e
