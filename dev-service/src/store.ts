@@ -142,7 +142,13 @@ const isRecord = (value: unknown): value is Record<string, unknown> =>
   typeof value === 'object' && value !== null && !Array.isArray(value);
 
 function json<T>(text: unknown, test: (value: unknown) => value is T, what: string): T {
-  return need(JSON.parse(need(text, isText, what)) as unknown, test, what);
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(need(text, isText, what)) as unknown;
+  } catch {
+    throw new Error(`${what} is not valid JSON`);
+  }
+  return need(parsed, test, what);
 }
 
 const isNumberList = (value: unknown): value is (number | null)[] => Array.isArray(value) && value.every(isNumberOrNull);

@@ -167,9 +167,11 @@ export function registerTestControlRoutes(router: Router, deps: Deps, options: T
     const input = checkBody(await ctx.body(), {
       disabled: optional(bool),
       planEnded: optional(bool),
+      planEndsAt: optional(nullable(isoTime)),
     });
     if (input.disabled !== undefined) account.disabled = input.disabled;
     if (input.planEnded !== undefined) account.planEndsAt = input.planEnded ? clock.now() : clock.now() + 30 * DAY;
+    if (input.planEndsAt !== undefined) account.planEndsAt = input.planEndsAt;
     store.saveAccount(account);
     hub.recheck();
     return ok({

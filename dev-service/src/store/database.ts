@@ -35,13 +35,18 @@ export function moveAside(file: string, now: Date = new Date()): string | null {
   return target;
 }
 
-function migrate(db: SqliteDatabase): void {
+/** Refuses a layout this service does not know, before anything is written to the file. */
+function checkKnownLayout(db: SqliteDatabase): void {
   const version = db.pragma('user_version', { simple: true }) as number;
   if (version > MIGRATIONS.length) {
     throw new StoreUnusableError(
       `it was written by a newer version of the service (layout ${version}, this one knows up to ${MIGRATIONS.length})`,
     );
   }
+}
+
+function migrate(db: SqliteDatabase): void {
+  const version = db.pragma('user_version', { simple: true }) as number;
   for (let step = version; step < MIGRATIONS.length; step += 1) {
     db.transaction(() => {
       db.exec(MIGRATIONS[step] as string);
@@ -68,8 +73,10 @@ export function openDatabase(file: string): SqliteDatabase {
   try {
     db = new Database(file);
     if (file !== IN_MEMORY) {
-      db.pragma('journal_mode = WAL');
+      // Both only read, so a file refused here is left exactly as it was.
       checkIntact(db);
+      checkKnownLayout(db);
+      db.pragma('journal_mode = WAL');
     }
     db.pragma('synchronous = FULL');
     db.pragma('foreign_keys = ON');
