@@ -79,12 +79,3 @@ export function withAccount(deps: Deps, handler: AuthedHandler<AccountAuth>): Ha
     return handler(ctx, auth as AccountAuth);
   };
 }
-
-/** A handler for operators of the service only. */
-export function withOperator(deps: Deps, handler: AuthedHandler<AuthContext>): Handler {
-  return (ctx) => {
-    const auth = authenticate(deps, ctx.req);
-    if (!auth.user.admin) throw notAllowed('Only operators of the service can do this.');
-    return handler(ctx, auth);
-  };
-}

@@ -57,18 +57,29 @@ export type ServerScope =
   /** The change applies to the whole account. */
   | { readonly everyServer: true };
 
+/** The refusal texts of one kind of change; the defaults fit any change. */
+export interface RefusalTexts {
+  readonly noKey?: string;
+  /** The thing is on no server, and the user does not cover every server. */
+  readonly onNoServer?: string;
+  /** The thing is on a server the user does not cover. */
+  readonly elsewhere?: string;
+  /** The change applies to the whole account, and the user does not cover every server. */
+  readonly accountWide?: string;
+}
+
 /**
- * Refuses with 403 unless the user holds the key and covers the servers the change touches. A thing that is on
- * no server can only be changed by a user who covers every server.
+ * The one gate of every change a route makes: refuses with 403 unless the user holds the key and covers the servers
+ * the change touches. A thing that is on no server can only be changed by a user who covers every server.
  */
-export function requirePermission(user: Grantee, key: PermissionKey, scope: ServerScope): void {
-  if (!hasPermission(user, key)) throw notAllowed();
-  const covered = 'everyServer' in scope ? coversEveryServer(user) : coversServer(user, scope.serverId);
-  if (!covered) {
-    throw notAllowed(
-      'everyServer' in scope
-        ? 'Only a user who covers every server can change this.'
-        : "You can't change things on this server.",
-    );
+export function requirePermission(user: Grantee, key: PermissionKey, scope: ServerScope, texts: RefusalTexts = {}): void {
+  if (!hasPermission(user, key)) throw notAllowed(texts.noKey);
+  if ('everyServer' in scope) {
+    if (!coversEveryServer(user)) throw notAllowed(texts.accountWide ?? 'Only a user who covers every server can change this.');
+    return;
+  }
+  if (!coversServer(user, scope.serverId)) {
+    const fallback = "You can't change things on this server.";
+    throw notAllowed((scope.serverId === null ? texts.onNoServer : texts.elsewhere) ?? fallback);
   }
 }

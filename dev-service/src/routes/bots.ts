@@ -1,8 +1,8 @@
 import { withAccount, type AccountAuth } from '../auth/guard.ts';
-import { coversServer, hasPermission } from '../auth/permissions.ts';
+import { requirePermission } from '../auth/permissions.ts';
 import { BOT_ACTIONS, changeBotSettings, controlBot, targetServer } from '../bot-commands.ts';
 import type { Deps } from '../deps.ts';
-import { badRequest, notAllowed, notFound } from '../http/errors.ts';
+import { badRequest, notFound } from '../http/errors.ts';
 import { ok } from '../http/reply.ts';
 import type { RequestContext, Router } from '../http/router.ts';
 import { bool, checkBody, nullable, oneOf, optional, text } from '../http/validate.ts';
@@ -35,10 +35,11 @@ function botOfAccount(store: Store, ctx: RequestContext, auth: AccountAuth): Bot
 
 /** The owner or `bots.manage`, and, for a user limited to some servers, a bot on one of them. */
 function requireBotRights(auth: AccountAuth, bot: Bot): void {
-  if (!hasPermission(auth.user, 'bots.manage')) throw notAllowed(BOT_RIGHTS_TEXTS.noKey);
-  if (!coversServer(auth.user, bot.serverId)) {
-    throw notAllowed(bot.serverId === null ? BOT_RIGHTS_TEXTS.botOnNoServer : BOT_RIGHTS_TEXTS.botElsewhere);
-  }
+  requirePermission(auth.user, 'bots.manage', { serverId: bot.serverId }, {
+    noKey: BOT_RIGHTS_TEXTS.noKey,
+    onNoServer: BOT_RIGHTS_TEXTS.botOnNoServer,
+    elsewhere: BOT_RIGHTS_TEXTS.botElsewhere,
+  });
 }
 
 /**
@@ -59,7 +60,7 @@ export function registerBotRoutes(router: Router, deps: Deps): void {
         throw badRequest('Give autoJoin or serverId.');
       }
       const server = input.serverId === undefined ? undefined : targetServer(store, bot, input.serverId);
-      if (server && !coversServer(auth.user, server.id)) throw notAllowed(notYourServerText(server));
+      if (server) requirePermission(auth.user, 'bots.manage', { serverId: server.id }, { elsewhere: notYourServerText(server) });
       changeBotSettings(deps, bot, { autoJoin: input.autoJoin, server }, auth.user.username);
       return ok(botRecord(bot));
     }),
