@@ -25,17 +25,10 @@ export default defineConfig({
   build: {
     outDir: process.env.QUILLON_UI_OUT || `${here}build/ui-dist`,
     emptyOutDir: true,
-    // One script and one style sheet: the archive serves exactly what the start document names.
+    // The start chunk holds the core, the frame and the sign-in screen; each subsystem's screens are chunks of their
+    // own, with their style sheets, fetched from the archive (which packs every file of the build) when first opened.
     modulePreload: { polyfill: false },
-    cssCodeSplit: false,
-    rollupOptions: {
-      output: {
-        codeSplitting: false,
-        // The start document names its style sheet like its script: index-{hash}.
-        assetFileNames: (asset) =>
-          asset.names.some((n) => n.endsWith('.css')) ? 'assets/index-[hash][extname]' : 'assets/[name]-[hash][extname]',
-      },
-    },
+    cssCodeSplit: true,
   },
   test: {
     root: here,

@@ -1,6 +1,10 @@
+import { lazy } from 'react';
 import type { ScreenTable } from './core/app-routes.ts';
 import { placeholderScreen } from './core/frame/placeholder-screens.tsx';
-import { BotsPage } from './fleet/BotsPage.tsx';
+
+// Each subsystem's screens are their own chunks, fetched when a screen is first opened; the start chunk keeps only
+// the core, the frame and the sign-in screen.
+const BotsPage = lazy(() => import('./fleet/BotsPage.tsx').then((module) => ({ default: module.BotsPage })));
 
 // The route table: the screen drawn at each address. A screen that is not built yet shows a placeholder that
 // names it; each screen replaces its own line.

@@ -1,6 +1,7 @@
 import { useLayoutEffect } from 'react';
-import { decideRoute, type ScreenTable } from './app-routes.ts';
+import { decideRoute, screenTitle, type ScreenTable } from './app-routes.ts';
 import { Frame } from './frame/Frame.tsx';
+import { ScreenSlot } from './frame/ScreenSlot.tsx';
 import { navigate, useAddress } from './hash-router.ts';
 import { LiveProvider } from './LiveProvider.tsx';
 import { LoginScreen } from './LoginScreen.tsx';
@@ -21,12 +22,18 @@ function Routes({ screens }: { screens: ScreenTable }) {
 
   if (!session) return route.kind === 'sign-in' ? <LoginScreen /> : null;
   // The live feed and the frame stay in place while screens change (a redirect included); only the screen starts
-  // afresh.
+  // afresh, in a slot that shows the frame's loading state while the screen's code arrives.
   const path = route.kind === 'signed-in' ? route.path : null;
   const Screen = path ? screens[path] : null;
   return (
     <LiveProvider session={session}>
-      <Frame path={path}>{Screen && <Screen key={path} />}</Frame>
+      <Frame path={path}>
+        {path && Screen && (
+          <ScreenSlot key={path} title={screenTitle(path)}>
+            <Screen />
+          </ScreenSlot>
+        )}
+      </Frame>
     </LiveProvider>
   );
 }
