@@ -1,6 +1,7 @@
 // The bots page with a large fleet while the live feed is busy: how long the page's main thread works per frame to
-// merge the deltas and draw the result, from a Chromium trace. Prints figures; it is no test and fails only when it
-// cannot measure.
+// merge the deltas and draw the result, from a Chromium trace. The local service runs in test mode with its main demo
+// account filled up to the fleet size; the benchmark changes bots through its control surface and the service pushes
+// the deltas. Prints figures; it is no test and fails only when it cannot measure.
 //
 //   npm run bench:bots                       1,000 bots, 50 deltas a second, three runs of 10 s
 //   npm run bench:bots -- --bots 2000 --rate 100 --seconds 20 --runs 5
@@ -12,8 +13,8 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
 import type { CDPSession, Page } from 'playwright-core';
-import { buildUi, freePort, openBrowser, repoRoot } from '../browser/harness.ts';
-import { FakeFleetService } from './fake-fleet-service.ts';
+import { LocalService, buildUi, freePort, openBrowser, repoRoot } from '../browser/harness.ts';
+import { ServiceDeltas } from './service-deltas.ts';
 import { frameFigures, percentile, type FrameFigures, type TraceEvent } from './frame-trace.ts';
 
 const { values: options } = parseArgs({
@@ -136,14 +137,15 @@ async function main(): Promise<void> {
   console.log(`building the UI for 127.0.0.1:${port} …`);
   const baseUrl = `http://127.0.0.1:${port}`;
   const ui = options.profile ? await buildReadableUi(baseUrl) : await buildUi(baseUrl);
-  const service = await FakeFleetService.start(port, ui.dir, botCount);
+  const local = await LocalService.start(port, ui.dir, ['--fleet-size', String(botCount)]);
+  const { deltas: service, session } = await ServiceDeltas.start(local, 'anna');
   const browser = await openBrowser();
   try {
     const { page, context } = browser;
     page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
     // Signed in already, the way the program finds a kept session outside the desktop host.
-    await page.addInitScript((session) => sessionStorage.setItem('quillon.dev.session', session), JSON.stringify(service.session));
-    await page.goto(`${service.url}/#/bots`);
+    await page.addInitScript((record) => sessionStorage.setItem('quillon.dev.session', record), JSON.stringify(session));
+    await page.goto(`${local.url}/#/bots`);
     await page.locator('.page-status', { hasText: `of ${botCount} bots running` }).waitFor({ timeout: 60_000 });
     await page.getByText('Live', { exact: true }).waitFor();
     // One bot open in the side panel, as a user watching the page would have.
@@ -152,7 +154,7 @@ async function main(): Promise<void> {
       await page.getByRole('region', { name: /^Bot / }).waitFor();
     }
     const rows = await page.locator('[data-bot-id]').count();
-    console.log(`${botCount} bots, ${rows} rows drawn near the view, ${service.openFeeds} live feed open; ${rate} deltas a second for ${seconds} s`);
+    console.log(`${botCount} bots, ${rows} rows drawn near the view, live feed open; ${rate} deltas a second for ${seconds} s`);
 
     // Long animation frames (over 50 ms), as the page itself sees them.
     await page.evaluate(() => {
@@ -214,7 +216,7 @@ async function main(): Promise<void> {
     console.log(`goal: at most ${goalMs} ms of work per frame — median of the runs' means ${verdict(percentile(means, 50))}, of their p95 ${verdict(percentile(p95s, 50))}`);
   } finally {
     await browser.close();
-    await service.stop();
+    await local.stop();
     await ui.remove();
   }
 }

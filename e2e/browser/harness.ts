@@ -60,10 +60,11 @@ export class LocalService {
     readonly url: string,
   ) {}
 
-  static async start(port: number, uiDir: string): Promise<LocalService> {
+  /** `extraArgs`: further options of the service, e.g. `--fleet-size 1000` for a benchmark's large fleet. */
+  static async start(port: number, uiDir: string, extraArgs: readonly string[] = []): Promise<LocalService> {
     const child = spawn(
       process.execPath,
-      ['--import', 'tsx', 'dev-service/src/main.ts', '--port', String(port), '--ui-dir', uiDir, '--test-mode'],
+      ['--import', 'tsx', 'dev-service/src/main.ts', '--port', String(port), '--ui-dir', uiDir, '--test-mode', ...extraArgs],
       { cwd: repoRoot, stdio: ['ignore', 'pipe', 'pipe'] },
     );
     let output = '';

@@ -1,0 +1,186 @@
+// Start-up of the built UI against a static page with the same heading, in headless Chromium: how long after
+// navigation the sign-in screen is mounted, and how many bytes the start needs. Each run is a fresh browser with a
+// fresh profile (nothing cached, as when the program starts), the two pages taking turns so that both see the same
+// machine load. Prints figures; it is no test and fails only when it cannot measure.
+//
+//   npm run bench:startup                 12 runs of each page
+//   npm run bench:startup -- --runs 20
+
+import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
+import { createServer, type Server } from 'node:http';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { parseArgs } from 'node:util';
+import { brotliCompressSync, constants as zlib } from 'node:zlib';
+import { chromium } from 'playwright-core';
+import { buildUi } from '../browser/harness.ts';
+
+const { values: options } = parseArgs({ options: { runs: { type: 'string', default: '12' } } });
+const runs = Math.max(10, Number(options.runs));
+const heading = 'Sign in';
+const goals = { startChunkKb: 100, afterStaticMs: 50 };
+
+// The static page: the sign-in heading and nothing to run.
+const staticPage = `<!doctype html><html lang="en"><head><meta charset="UTF-8"><title>Static</title></head>
+<body><main><h1>${heading}</h1></main></body></html>`;
+
+// Injected before any page script: notes when the heading is first in the document (parsed or mounted), and the
+// first frame painted after that.
+const probe = `(() => {
+  const seen = () => [...document.querySelectorAll('h1')].some((h) => h.textContent === ${JSON.stringify(heading)});
+  const observer = new MutationObserver(() => {
+    if (!seen()) return;
+    observer.disconnect();
+    window.__mounted = performance.now();
+    requestAnimationFrame(() => setTimeout(() => (window.__painted = performance.now()), 0));
+  });
+  observer.observe(document, { childList: true, subtree: true });
+})();`;
+
+const types: Record<string, string> = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.json': 'application/json',
+  '.svg': 'image/svg+xml',
+};
+
+/** Serves the built UI at / and the static page at /static.html, both from one origin. */
+function serve(dir: string): Promise<{ server: Server; url: string }> {
+  const server = createServer((req, res) => {
+    const pathname = new URL(req.url ?? '/', 'http://x').pathname;
+    if (pathname === '/static.html') {
+      res.writeHead(200, { 'content-type': types['.html'] });
+      res.end(staticPage);
+      return;
+    }
+    const file = path.join(dir, pathname === '/' ? 'index.html' : pathname);
+    if (!file.startsWith(dir + path.sep)) {
+      res.writeHead(404).end();
+      return;
+    }
+    readFile(file).then(
+      (body) => {
+        res.writeHead(200, { 'content-type': types[path.extname(file)] ?? 'application/octet-stream' });
+        res.end(body);
+      },
+      () => res.writeHead(404).end(),
+    );
+  });
+  return new Promise((resolve) =>
+    server.listen(0, '127.0.0.1', () => {
+      const address = server.address();
+      const port = typeof address === 'object' && address ? address.port : 0;
+      resolve({ server, url: `http://127.0.0.1:${port}` });
+    }),
+  );
+}
+
+interface Run {
+  mounted: number;
+  painted: number;
+}
+
+/** One cold start: a fresh browser and profile, one navigation, the probe's times. */
+async function measure(url: string): Promise<Run> {
+  const profile = await mkdtemp(path.join(tmpdir(), 'quillon-bench-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    viewport: { width: 1280, height: 820 },
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--no-first-run',
+    ],
+  });
+  try {
+    await context.addInitScript(probe);
+    const page = context.pages()[0] ?? (await context.newPage());
+    await page.goto(url);
+    await page.waitForFunction(() => typeof (window as { __painted?: number }).__painted === 'number');
+    return await page.evaluate(() => {
+      const times = window as unknown as { __mounted: number; __painted: number };
+      return { mounted: times.__mounted, painted: times.__painted };
+    });
+  } finally {
+    await context.close();
+    await rm(profile, { recursive: true, force: true });
+  }
+}
+
+function median(values: number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle]! : (sorted[middle - 1]! + sorted[middle]!) / 2;
+}
+
+const brotli = (body: Buffer) =>
+  brotliCompressSync(body, { params: { [zlib.BROTLI_PARAM_QUALITY]: zlib.BROTLI_MAX_QUALITY } }).length;
+const kb = (bytes: number) => `${(bytes / 1024).toFixed(1)} KB`;
+
+async function sizes(dir: string) {
+  const html = await readFile(path.join(dir, 'index.html'), 'utf8');
+  // What the start document names: its script, its style sheet and any chunk it preloads.
+  const named = [...html.matchAll(/(?:src|href)="\/([^"]+)"/g)].map((match) => match[1]!);
+  const files = (await readdir(dir, { recursive: true, withFileTypes: true }))
+    .filter((entry) => entry.isFile())
+    .map((entry) => path.relative(dir, path.join(entry.parentPath, entry.name)));
+  const rows = await Promise.all(
+    files.map(async (file) => {
+      const body = await readFile(path.join(dir, file));
+      return { file, raw: body.length, brotli: brotli(body), start: file === 'index.html' || named.includes(file) };
+    }),
+  );
+  rows.sort((a, b) => b.brotli - a.brotli);
+  const startScript = rows.find((row) => row.start && row.file.endsWith('.js'));
+  const sum = (list: typeof rows) => list.reduce((total, row) => total + row.brotli, 0);
+  return { rows, startScript, start: sum(rows.filter((row) => row.start)), all: sum(rows) };
+}
+
+const ui = await buildUi('http://127.0.0.1:8080');
+const { server, url } = await serve(ui.dir);
+try {
+  const figures = await sizes(ui.dir);
+  console.log('Files of the build (brotli, quality 11):');
+  for (const row of figures.rows) {
+    console.log(`  ${row.start ? 'start' : '     '}  ${kb(row.brotli).padStart(9)}  ${kb(row.raw).padStart(9)} raw  ${row.file}`);
+  }
+  if (!figures.startScript) throw new Error('the start document names no script');
+
+  // One unmeasured start of each, so that the first measured run does not pay for the machine's own warm-up.
+  await measure(`${url}/static.html`);
+  await measure(`${url}/`);
+  const app: Run[] = [];
+  const plain: Run[] = [];
+  for (let i = 0; i < runs; i++) {
+    plain.push(await measure(`${url}/static.html`));
+    app.push(await measure(`${url}/`));
+    process.stdout.write(`\rruns: ${i + 1}/${runs}`);
+  }
+  process.stdout.write('\n');
+
+  const appMounted = median(app.map((run) => run.mounted));
+  const plainMounted = median(plain.map((run) => run.mounted));
+  const appPainted = median(app.map((run) => run.painted));
+  const plainPainted = median(plain.map((run) => run.painted));
+  const startKb = figures.startScript.brotli / 1024;
+  const after = appMounted - plainMounted;
+  const lines = [
+    `Start-up, medians of ${runs} cold starts each (ms after navigation):`,
+    `  heading in the document: UI ${appMounted.toFixed(1)}, static page ${plainMounted.toFixed(1)}: ` +
+      `+${after.toFixed(1)} ms, ${(appMounted / plainMounted).toFixed(2)}x (goal: at most +${goals.afterStaticMs} ms)`,
+    `  first frame painted after it: UI ${appPainted.toFixed(1)}, static page ${plainPainted.toFixed(1)}: ` +
+      `+${(appPainted - plainPainted).toFixed(1)} ms, ${(appPainted / plainPainted).toFixed(2)}x`,
+    `Start chunk ${figures.startScript.file}: ${kb(figures.startScript.brotli)} brotli (goal: at most ${goals.startChunkKb} KB); ` +
+      `everything the start document names: ${kb(figures.start)}; whole build: ${kb(figures.all)}`,
+    `Verdict: start chunk ${startKb <= goals.startChunkKb ? 'within' : 'OVER'} its goal; sign-in ${after <= goals.afterStaticMs ? 'within' : 'OVER'} its goal.`,
+  ];
+  console.log(lines.join('\n'));
+} finally {
+  server.close();
+  await ui.remove();
+}
