@@ -164,6 +164,26 @@ describe('live feed', () => {
     expect(FakeWebSocket.created).toHaveLength(7);
   });
 
+  it('a snapshot refused with 401 signs out like every request; one of an earlier connection is dropped', async () => {
+    let refuse = false;
+    let holdSnapshot: ((answer: { status: number; body: unknown }) => void) | null = null;
+    service((call) => {
+      if (call.path !== '/snapshot') return undefined;
+      if (refuse) return { status: 401 };
+      return new Promise((resolve) => (holdSnapshot = resolve));
+    });
+    renderLive();
+    const first = await openFeed();
+    act(() => first.closeFromServer(1006, ''));
+    await advance(1_000);
+    refuse = true;
+    await openFeed();
+    act(() => holdSnapshot?.({ status: 200, body: snapshot }));
+    await nextFrame();
+    expect(context.live.ready).toBe(false);
+    expect(signOuts).toHaveLength(1);
+  });
+
   it('close 4001 ends the session with its reason and never reconnects', async () => {
     service();
     renderLive();

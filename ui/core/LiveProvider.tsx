@@ -1,12 +1,13 @@
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, type ReactNode } from 'react';
 import { LiveConnection } from './live-connection.ts';
 import { LiveContext, type LiveContextValue } from './live-context.ts';
 import { instancesFromSnapshot } from './live-merge.ts';
 import { decodeFrame, initialLiveState, liveReducer } from './live-state.ts';
 import type { LiveState } from './live-types.ts';
-import type { ActivityEvent, BotRecord, FleetStats, OverviewAnswer, ServerRecord } from './overview-types.ts';
+import type { ActivityEvent, OverviewAnswer } from './overview-types.ts';
 import { request } from './request.ts';
 import { useFrameBatchedReducer } from './use-frame-batched-reducer.ts';
+import { useLoad } from './use-service-data.ts';
 import { liveFeedAddress, serviceBaseUrl } from './service-address.ts';
 import { hasAccount, type Session } from './session-record.ts';
 import { forceSignOut } from './sign-out.ts';
@@ -15,21 +16,13 @@ export const overviewPollMs = 30_000;
 export const settleDelayMs = 1_500;
 export const overviewPath = '/account/overview?limit=60';
 
-interface Overview {
-  bots: BotRecord[] | null;
-  servers: ServerRecord[] | null;
-  stats: FleetStats | null;
-  activity: ActivityEvent[];
-  loadError: string | null;
-}
+const noActivity: ActivityEvent[] = [];
+const noRecords: never[] = [];
 
-const initialOverview: Overview = { bots: null, servers: null, stats: null, activity: [], loadError: null };
-
-async function loadSnapshot(backend: string, token: string): Promise<ReturnType<typeof instancesFromSnapshot>> {
+/** The snapshot's instances, or null when it failed or cannot be read; a refused session signs out like any call. */
+async function loadSnapshot(session: Session, signal: AbortSignal): Promise<ReturnType<typeof instancesFromSnapshot>> {
   try {
-    const response = await fetch(`${backend}/snapshot`, { headers: { authorization: `Bearer ${token}` } });
-    if (!response.ok) return null;
-    return instancesFromSnapshot(JSON.parse(await response.text()));
+    return instancesFromSnapshot(await request(session, 'GET', '/snapshot', undefined, { signal }));
   } catch {
     // The feed stays usable without a snapshot; the next open asks again.
     return null;
@@ -49,58 +42,41 @@ export function LiveProvider({
   backend?: string;
   children: ReactNode;
 }) {
-  const [overview, setOverview] = useState<Overview>(initialOverview);
-  const sessionRef = useRef(session);
-  sessionRef.current = session;
-  const mounted = useRef(true);
-  const loadsStarted = useRef(0);
-  const latestApplied = useRef(0);
+  const latest = useRef(session);
+  useLayoutEffect(() => {
+    latest.current = session;
+  });
 
+  // The overview: at once and every 30 s, the newest load winning; an operator has no account overview.
+  const account = hasAccount(session);
+  const overview = useLoad<OverviewAnswer>(
+    account ? overviewPath : null,
+    async (signal) => (await request<OverviewAnswer>(session, 'GET', overviewPath, undefined, { signal })) ?? {},
+    { pollMs: overviewPollMs },
+  );
+  const { reload: refresh } = overview;
+  const refreshRef = useRef(refresh);
+  useLayoutEffect(() => {
+    refreshRef.current = refresh;
+  });
+
+  // A new session record (sign-in, token refresh) loads at once.
+  const loadedFor = useRef(session);
   useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
-
-  const refresh = useCallback(async () => {
-    const current = sessionRef.current;
-    if (!hasAccount(current)) {
-      // An operator has no account overview.
-      setOverview((previous) => ({ ...previous, bots: [], servers: [] }));
-      return;
-    }
-    const load = ++loadsStarted.current;
-    // Loads may overlap; an answer older than one already shown is dropped.
-    const apply = (change: (previous: Overview) => Overview) => {
-      if (!mounted.current || load < latestApplied.current) return;
-      latestApplied.current = load;
-      setOverview(change);
-    };
-    try {
-      const answer = await request<OverviewAnswer>(current, 'GET', overviewPath);
-      apply(() => ({
-        bots: answer?.bots ?? [],
-        servers: answer?.servers ?? [],
-        stats: answer?.stats ?? null,
-        activity: answer?.activity ?? [],
-        loadError: null,
-      }));
-    } catch (failure) {
-      const text = failure instanceof Error ? failure.message : String(failure);
-      apply((previous) => ({ ...previous, loadError: text }));
-    }
-  }, []);
+    if (loadedFor.current === session) return;
+    loadedFor.current = session;
+    void refresh();
+  }, [session, refresh]);
 
   // Settle: a burst of live changes causes one overview load, 1.5 s after the last change arrived.
   const settleTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const settleAfter = (previous: LiveState, next: LiveState) => {
     // Only a change of the instances counts, not the "ready" message on its own.
-    if (next.instances === previous.instances || !next.ready || !hasAccount(sessionRef.current)) return;
+    if (next.instances === previous.instances || !next.ready || !hasAccount(latest.current)) return;
     if (settleTimer.current !== null) clearTimeout(settleTimer.current);
     settleTimer.current = setTimeout(() => {
       settleTimer.current = null;
-      void refresh();
+      void refreshRef.current();
     }, settleDelayMs);
   };
   // Live changes are merged as they arrive and drawn once per frame.
@@ -109,15 +85,16 @@ export function LiveProvider({
   // The feed follows the user and the service, not the token: a refreshed token is picked up on the next attempt.
   const username = session.me.user.username;
   useEffect(() => {
-    let opens = 0;
-    let stopped = false;
-    const connection = new LiveConnection(liveFeedAddress(backend), () => sessionRef.current.session, {
+    let snapshot: AbortController | null = null;
+    const connection = new LiveConnection(liveFeedAddress(backend), () => latest.current.session, {
       opened() {
-        const open = ++opens;
         dispatch({ type: 'opened' });
-        void loadSnapshot(backend, sessionRef.current.session).then((instances) => {
-          // A snapshot of an earlier connection, or one arriving after the stop, is stale.
-          if (instances && !stopped && open === opens) dispatch({ type: 'snapshot', instances });
+        // A snapshot of an earlier connection is stale: the newer open aborts it, and so does the stop.
+        snapshot?.abort();
+        const current = new AbortController();
+        snapshot = current;
+        void loadSnapshot(latest.current, current.signal).then((instances) => {
+          if (instances && !current.signal.aborted) dispatch({ type: 'snapshot', instances });
         });
       },
       message(text) {
@@ -135,17 +112,10 @@ export function LiveProvider({
     });
     connection.start();
     return () => {
-      stopped = true;
+      snapshot?.abort();
       connection.stop();
     };
-  }, [username, backend]);
-
-  // Poll: at once and every 30 s; a new session record (sign-in, token refresh) restarts the cycle.
-  useEffect(() => {
-    void refresh();
-    const timer = setInterval(() => void refresh(), overviewPollMs);
-    return () => clearInterval(timer);
-  }, [session, refresh]);
+  }, [username, backend, dispatch]);
 
   useEffect(
     () => () => {
@@ -154,6 +124,18 @@ export function LiveProvider({
     [],
   );
 
-  const value = useMemo<LiveContextValue>(() => ({ live, ...overview, refresh }), [live, overview, refresh]);
+  const { data, error } = overview;
+  const value = useMemo<LiveContextValue>(
+    () => ({
+      live,
+      bots: account ? (data ? (data.bots ?? noRecords) : null) : noRecords,
+      servers: account ? (data ? (data.servers ?? noRecords) : null) : noRecords,
+      stats: data?.stats ?? null,
+      activity: data?.activity ?? noActivity,
+      loadError: error,
+      refresh,
+    }),
+    [live, account, data, error, refresh],
+  );
   return <LiveContext.Provider value={value}>{children}</LiveContext.Provider>;
 }
