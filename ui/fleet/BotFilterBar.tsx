@@ -53,6 +53,12 @@ export const BotFilterBar = memo(function BotFilterBar({
           aria-label="Search bots"
           value={search}
           onChange={(event) => onSearch(event.target.value)}
+          onKeyDown={(event) => {
+            // Escape empties the search and does nothing else; with an empty search it is left to the page.
+            if (event.key !== 'Escape' || search === '') return;
+            event.preventDefault();
+            onSearch('');
+          }}
         />
       </label>
     </div>

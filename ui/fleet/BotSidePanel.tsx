@@ -1,10 +1,11 @@
-import { memo } from 'react';
+import { memo, type Ref } from 'react';
 import { SidePanel } from '../core/blocks/SidePanel.tsx';
 import type { ActivityEvent, BotRecord, ServerRecord } from '../core/overview-types.ts';
 import { BotControls } from '../shared/BotControls.tsx';
 import { BotDetails } from './BotDetails.tsx';
 import { BotName } from '../shared/BotName.tsx';
 import { BotRecent } from './BotRecent.tsx';
+import type { BotRights } from './bot-rights.ts';
 import { startSeconds, type BotRow } from './bot-rows.ts';
 import { PendingStartStrip } from './PendingStartStrip.tsx';
 import { ServerPicker } from './ServerPicker.tsx';
@@ -16,12 +17,19 @@ export interface BotSidePanelProps {
   servers: readonly ServerRecord[];
   bots: readonly BotRecord[];
   activity: readonly ActivityEvent[];
-  /** The owner or `bots.manage`: the controls, the pending start's Cancel and the server drop-down. */
-  mayManage: boolean;
+  /** Whether the user may change this bot: the controls, the pending start's Cancel and the server drop-down. */
+  rights: BotRights;
+  /** Whether the user may put bots on this server. */
+  mayUseServer(serverId: string): boolean;
+  /** The list's filter or search hides the bot. */
+  hidden: boolean;
   actions: BotActions;
   collator: Intl.Collator;
+  panelRef?: Ref<HTMLElement>;
   onClose(): void;
 }
+
+export const hiddenBotNote = 'The list’s filter hides this bot now.';
 
 /**
  * One bot in detail: what it does, its controls for those who may change it, and what happened to it lately. Drawn
@@ -33,19 +41,24 @@ export const BotSidePanel = memo(function BotSidePanel({
   servers,
   bots,
   activity,
-  mayManage,
+  rights,
+  mayUseServer,
+  hidden,
   actions,
   collator,
+  panelRef,
   onClose,
 }: BotSidePanelProps) {
   const { bot } = row;
   const starts = startSeconds(row, clock);
   return (
-    <SidePanel title={<BotName id={bot.id} />} onClose={onClose}>
+    <SidePanel title={<BotName id={bot.id} />} onClose={onClose} ref={panelRef}>
+      {hidden && <p className="bot-panel-note">{hiddenBotNote}</p>}
       <div className="bot-panel-part">
         <BotDetails row={row} clock={clock} />
       </div>
-      {mayManage && (
+      {rights.note !== null && <p className="bot-panel-part bot-panel-rights muted">{rights.note}</p>}
+      {rights.manage && (
         <div className="bot-panel-part bot-panel-manage" key={bot.id}>
           {starts !== null && (
             <PendingStartStrip
@@ -67,6 +80,7 @@ export const BotSidePanel = memo(function BotSidePanel({
             bot={bot}
             servers={servers}
             bots={bots}
+            mayUseServer={mayUseServer}
             collator={collator}
             onMove={(serverId) => actions.moveBot(bot.id, serverId)}
           />

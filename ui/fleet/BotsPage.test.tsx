@@ -173,6 +173,15 @@ describe('loading and the header', () => {
   });
 });
 
+it('a failed first load shows only the banner: no loading line, no skeleton, no empty list', () => {
+  renderPage({ overview: { bots: null, loadError: 'GET /account/overview?limit=60 failed (502)' } });
+  expect(screen.getByRole('alert')).toHaveTextContent("Couldn't load your bots: GET /account/overview?limit=60 failed (502)");
+  expect(status()).toBeUndefined();
+  expect(document.querySelector('.skeleton-row')).toBeNull();
+  expect(screen.queryByRole('table')).toBeNull();
+  expect(screen.queryByText('No bots yet')).toBeNull();
+});
+
 describe('pending starts and countdowns', () => {
   it('counts a start down every second and reloads 300 ms after it passes; the row then shows its real state', async () => {
     const world = renderPage({
@@ -308,6 +317,50 @@ describe('filters, search and selection', () => {
   });
 });
 
+describe('one Escape does one thing; the keyboard and filters follow the panel', () => {
+  const bots = [botRecord('bot-000aaa', { serverId: 's-island' }), botRecord('bot-000bbb', { serverId: 's-rag', state: 'crashed' })];
+
+  it('Escape in a search with text empties it and keeps the panel; the next one closes the panel', () => {
+    renderPage({ overview: { bots } });
+    fireEvent.click(rowOf('Island PvE'));
+    const search = screen.getByRole('searchbox', { name: 'Search bots' });
+    fireEvent.change(search, { target: { value: 'isl' } });
+    fireEvent.keyDown(search, { key: 'Escape' });
+    expect(search).toHaveValue('');
+    expect(panel()).toHaveAccessibleName('Bot 000aaa');
+    fireEvent.keyDown(search, { key: 'Escape' });
+    expect(queryPanel()).toBeNull();
+  });
+
+  it('a row opened from the keyboard hands the keyboard to the panel; a click leaves it on the list', () => {
+    renderPage({ overview: { bots } });
+    const island = rowOf('Island PvE');
+    island.focus();
+    fireEvent.keyDown(island, { key: 'Enter' });
+    expect(panel()).toHaveFocus();
+    fireEvent.keyDown(document.body, { key: 'Escape' });
+    fireEvent.click(rowOf('Ragnarok Cluster'));
+    expect(panel()).not.toHaveFocus();
+  });
+
+  it('a filter or search that hides the open bot closes its panel; one that keeps it leaves it open', () => {
+    renderPage({ overview: { bots } });
+    fireEvent.click(rowOf('Island PvE'));
+    fireEvent.click(screen.getByRole('button', { name: /^Running/ }));
+    expect(panel()).toHaveAccessibleName('Bot 000aaa');
+    fireEvent.change(screen.getByRole('searchbox', { name: 'Search bots' }), { target: { value: 'ragn' } });
+    expect(queryPanel()).toBeNull();
+  });
+
+  it('a live change that moves the open bot out of the filter says so in the panel', () => {
+    const world = renderPage({ overview: { bots } });
+    fireEvent.click(screen.getByRole('button', { name: /^Running/ }));
+    fireEvent.click(rowOf('Island PvE'));
+    act(() => world.setInstances(instanceMap(liveView('bot-000aaa', { state: 'crashed' }))));
+    expect(within(panel()).getByText('The list’s filter hides this bot now.')).toBeInTheDocument();
+  });
+});
+
 describe('side panel', () => {
   const crashed = botRecord('bot-00crash', {
     serverId: 's-rag',
@@ -417,6 +470,30 @@ describe('rights', () => {
     expect(within(panel()).getByText('Idle', { selector: '.badge' })).toBeInTheDocument();
   });
 
+  it('a user limited to some servers gets controls only for bots on them, and can move bots only to them', () => {
+    const session = sessionFixture({ owner: false, permissions: ['bots.manage'], serverIds: ['s-island', 's-free'] });
+    const elsewhere = botRecord('bot-0elsewh', { serverId: 's-rag' });
+    const loose = botRecord('bot-00loose', { serverId: null });
+    renderPage({ session, overview: { bots: [idle, elsewhere, loose] } });
+
+    fireEvent.click(rowOf('Ragnarok Cluster'));
+    expect(within(panel()).queryByRole('switch', { name: 'Auto-join' })).toBeNull();
+    expect(within(panel()).getByText("This bot is on a server you can't manage.")).toBeInTheDocument();
+    fireEvent.click(rowOf('Not on a server'));
+    expect(within(panel()).queryByRole('switch', { name: 'Auto-join' })).toBeNull();
+    expect(within(panel()).getByText('Only a user who covers every server can change a bot that is on no server.')).toBeInTheDocument();
+
+    fireEvent.click(rowOf('Island PvE'));
+    const picker = within(panel()).getByRole('combobox', { name: 'Server' });
+    expect(within(picker).getAllByRole('option').map((option) => [option.textContent, (option as HTMLOptionElement).disabled])).toEqual([
+      ['Not on a server', false],
+      ['Free Valley', false],
+      ['Home Lab (not one of yours)', true],
+      ['Island PvE', false],
+      ['Ragnarok Cluster (not one of yours)', true],
+    ]);
+  });
+
   it("Restart is disabled for a customer's idle bot, with its reason", () => {
     renderPage({ overview: { bots: [idle] } });
     fireEvent.click(rowOf('Island PvE'));
@@ -495,7 +572,14 @@ describe('actions', () => {
     expect(picker).toHaveValue('s-free');
     expect(picker).toBeDisabled();
     await advance(0);
+    // Taking it off its server asks first; "Keep" sends nothing and brings the drop-down back.
     fireEvent.change(picker, { target: { value: '' } });
+    expect(within(panel()).getByText('Take it off Island PvE?')).toBeInTheDocument();
+    fireEvent.click(within(panel()).getByRole('button', { name: 'Keep' }));
+    expect(calls).toHaveLength(1);
+    expect(within(panel()).getByRole('combobox', { name: 'Server' })).toHaveValue('s-island');
+    fireEvent.change(within(panel()).getByRole('combobox', { name: 'Server' }), { target: { value: '' } });
+    fireEvent.click(within(panel()).getByRole('button', { name: 'Take it off' }));
     await advance(0);
     expect(calls.map((call) => `${call.method} ${call.path} ${call.body}`)).toEqual([
       'PATCH /account/bots/bot-0runner {"serverId":"s-free"}',
@@ -511,7 +595,13 @@ describe('actions', () => {
     fireEvent.click(rowOf('Island PvE'));
     expect(within(panel()).getByText('Starts on Island PvE in 30s.')).toBeInTheDocument();
     answer = { status: 500, body: { error: 'The service is busy.' } };
-    fireEvent.click(within(panel()).getByRole('button', { name: 'Cancel' }));
+    const cancelStart = () => {
+      fireEvent.click(within(panel()).getByRole('button', { name: 'Cancel' }));
+      const question = within(panel()).getByRole('group', { name: 'Cancel' });
+      expect(question).toHaveTextContent('Cancel the start and take it off Island PvE?');
+      fireEvent.click(within(question).getByRole('button', { name: 'Cancel' }));
+    };
+    cancelStart();
     await advance(0);
     expect(screen.getByRole('alert')).toHaveTextContent('The service is busy.');
     expect(within(panel()).queryByRole('alert')).toBeNull();
@@ -519,7 +609,7 @@ describe('actions', () => {
 
     answer = { status: 200, body: {} };
     world.nextOverview = () => ({ bots: [{ ...pending, serverId: null, startRequested: false, startsAt: null }] });
-    fireEvent.click(within(panel()).getByRole('button', { name: 'Cancel' }));
+    cancelStart();
     await advance(0);
     expect(calls.at(-1)).toMatchObject({ method: 'PATCH', path: '/account/bots/bot-0pending', body: '{"serverId":null}' });
     expect(within(panel()).queryByText(/^Starts on/)).toBeNull();

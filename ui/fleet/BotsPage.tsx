@@ -1,10 +1,12 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import type { BotRecord } from '../core/overview-types.ts';
 import { ErrorBanner } from '../core/blocks/ErrorBanner.tsx';
 import { ListWithPanel } from '../core/blocks/ListWithPanel.tsx';
 import { PageHeader } from '../core/blocks/PageHeader.tsx';
 import { useRowSelection } from '../core/blocks/use-row-selection.ts';
 import { useLive } from '../core/live-context.ts';
 import { useAccess } from '../core/use-access.ts';
+import { botRights } from './bot-rights.ts';
 import { headerStatusLine, rowCountsDown, visibleRows, type GroupFilter } from './bot-rows.ts';
 import { BotList } from './BotList.tsx';
 import { BotSidePanel } from './BotSidePanel.tsx';
@@ -42,10 +44,19 @@ export function BotsPage() {
   });
 
   const selectedRow = selection.selected === null ? undefined : rows?.find((row) => row.bot.id === selection.selected);
+  const selectedHidden = useMemo(
+    () => selectedRow !== undefined && !visible.some((row) => row.bot.id === selectedRow.bot.id),
+    [selectedRow, visible],
+  );
+  const selectedBot = selectedRow?.bot;
+  const rights = useMemo(
+    () => (selectedBot ? botRights(access.can('manageBots'), access, selectedBot) : null),
+    [access, selectedBot],
+  );
 
   // Closing the panel puts the keyboard back on the bot's row, not at the top of the page.
   const table = useRef<HTMLDivElement>(null);
-  const { clear } = selection;
+  const { clear, select, toggle } = selection;
   const closePanel = useCallback(() => {
     const id = selection.selected;
     clear();
@@ -56,31 +67,77 @@ export function BotsPage() {
     rowElement?.focus();
   }, [clear, selection.selected]);
 
+  // Opened from the keyboard (Enter or Space on a row): the keyboard moves into the panel, instead of walking every
+  // remaining row first.
+  const panel = useRef<HTMLElement>(null);
+  const [focusPanel, setFocusPanel] = useState(false);
+  const selectByKeyboard = useCallback(
+    (botId: string) => {
+      select(botId);
+      setFocusPanel(true);
+    },
+    [select],
+  );
+  const selectByPointer = useCallback(
+    (botId: string) => {
+      toggle(botId);
+      setFocusPanel(false);
+    },
+    [toggle],
+  );
+  useEffect(() => {
+    if (!focusPanel || selection.selected === null) return;
+    panel.current?.focus();
+    setFocusPanel(false);
+  }, [focusPanel, selection.selected]);
+
   useEffect(() => {
     if (selection.selected === null) return;
     const onKey = (event: KeyboardEvent) => {
+      // A field or a question that used the Escape for itself marks it handled: one Escape does one thing.
       if (event.key === 'Escape' && !event.defaultPrevented) closePanel();
     };
     document.addEventListener('keydown', onKey);
     return () => document.removeEventListener('keydown', onKey);
   }, [selection.selected, closePanel]);
 
+  // A filter or search chosen now that hides the open bot closes its panel.
+  const chooseFilter = useCallback(
+    (next: GroupFilter) => {
+      if (selectedRow && visibleRows([selectedRow], next, search).length === 0) clear();
+      setFilter(next);
+    },
+    [selectedRow, search, clear],
+  );
+  const changeSearch = useCallback(
+    (next: string) => {
+      if (selectedRow && visibleRows([selectedRow], filter, next).length === 0) clear();
+      setSearch(next);
+    },
+    [selectedRow, filter, clear],
+  );
+
   const clearFilters = useCallback(() => {
     setFilter('all');
     setSearch('');
   }, []);
 
+  // A failure before anything loaded replaces the loading state: the banner alone, never a skeleton or an empty list.
+  const failedFirstLoad = bots === null && loadError !== null;
+
   return (
     <>
-      <PageHeader title="Bots" status={headerStatusLine(counts)} />
+      <PageHeader title="Bots" status={failedFirstLoad ? null : headerStatusLine(counts)} />
       <div className="page-body">
-        {loadError && <ErrorBanner message={`Couldn't load your bots: ${loadError}`} retry={() => void refresh()} />}
+        {loadError !== null && <ErrorBanner message={`Couldn't load your bots: ${loadError}`} retry={() => void refresh()} />}
         {actions.actionError && <ErrorBanner message={actions.actionError} />}
         {totals !== null && totals.counts.all > 0 && (
           <FleetSummary running={totals.counts.running} all={totals.counts.all} players={totals.players} stats={stats} />
         )}
+        {!failedFirstLoad && (
         <ListWithPanel
           panelWidth={320}
+          panelKey={selection.selected}
           list={
             <BotList
               rows={sorted}
@@ -90,11 +147,11 @@ export function BotsPage() {
               search={search}
               selectedId={selection.selected}
               clock={clock}
-              onFilter={setFilter}
-              onSearch={setSearch}
+              onFilter={chooseFilter}
+              onSearch={changeSearch}
               onClearFilters={clearFilters}
-              onToggle={selection.toggle}
-              onSelect={selection.select}
+              onToggle={selectByPointer}
+              onSelect={selectByKeyboard}
               tableRef={table}
             />
           }
@@ -106,14 +163,18 @@ export function BotsPage() {
                 servers={serverList}
                 bots={bots ?? []}
                 activity={activity}
-                mayManage={access.can('manageBots')}
+                rights={rights ?? { manage: false, note: null }}
+                mayUseServer={access.coversServer}
+                hidden={selectedHidden}
                 actions={actions}
                 collator={collator}
+                panelRef={panel}
                 onClose={closePanel}
               />
             )
           }
         />
+        )}
       </div>
     </>
   );

@@ -1,6 +1,6 @@
-import { useState } from 'react';
+import { InlineConfirm } from '../core/blocks/InlineConfirm.tsx';
 
-/** A start that lies ahead, with the way to call it off. */
+/** A start that lies ahead, with the way to call it off (which takes the bot off its server, so it asks first). */
 export function PendingStartStrip({
   serverName,
   seconds,
@@ -10,24 +10,18 @@ export function PendingStartStrip({
   seconds: number;
   onCancel(): Promise<unknown>;
 }) {
-  const [cancelling, setCancelling] = useState(false);
+  const server = serverName ?? 'its server';
   return (
     <div className="tinted tinted-warn pending-start">
       <span className="pending-start-text">
-        Starts on {serverName ?? 'its server'} in {seconds}s.
+        Starts on {server} in {seconds}s.
       </span>
-      <button
-        type="button"
-        className="button button-secondary"
-        disabled={cancelling}
-        onClick={() => {
-          setCancelling(true);
-          // Its failure shows in the page's error banner; the strip only becomes usable again.
-          onCancel().catch(() => undefined).finally(() => setCancelling(false));
-        }}
-      >
-        Cancel
-      </button>
+      <InlineConfirm
+        label="Cancel"
+        question={`Cancel the start and take it off ${server}?`}
+        // Its failure shows in the page's error banner; the question just ends.
+        onConfirm={() => onCancel().catch(() => undefined)}
+      />
     </div>
   );
 }

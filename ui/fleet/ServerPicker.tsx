@@ -1,17 +1,19 @@
 import { useMemo, useState } from 'react';
-import { FormField } from '../core/blocks/FormField.tsx';
+import { FieldBlock } from '../core/blocks/FieldBlock.tsx';
+import { InlineConfirm } from '../core/blocks/InlineConfirm.tsx';
 import type { BotRecord, ServerRecord } from '../core/overview-types.ts';
 import { serverChoices } from './server-choices.ts';
 
 /**
- * The bot's server. Choosing sends the move at once; the drop-down shows the choice while it is on its way and
- * goes back when it is refused.
+ * The bot's server. Choosing another server sends the move at once; "Not on a server" takes a bot off its server
+ * and so asks first. The drop-down shows the choice while it is on its way and goes back when it is refused.
  */
 export function ServerPicker({
   bot,
   servers,
   bots,
   collator,
+  mayUseServer,
   disabled = false,
   onMove,
 }: {
@@ -19,6 +21,8 @@ export function ServerPicker({
   servers: readonly ServerRecord[];
   bots: readonly BotRecord[];
   collator: Intl.Collator;
+  /** Whether the user may put bots on this server; the others can't be chosen. */
+  mayUseServer?: (serverId: string) => boolean;
   disabled?: boolean;
   onMove(serverId: string | null): Promise<unknown>;
 }) {
@@ -26,28 +30,42 @@ export function ServerPicker({
   // A long server list is sorted and drawn again only when the servers or the bots change, not with every live change.
   const options = useMemo(
     () =>
-      serverChoices(bot, servers, bots, collator).map((choice) => (
+      serverChoices(bot, servers, bots, collator, mayUseServer).map((choice) => (
         <option key={choice.value} value={choice.value} disabled={choice.disabled}>
           {choice.label}
         </option>
       )),
-    [bot, servers, bots, collator],
+    [bot, servers, bots, collator, mayUseServer],
   );
+  const move = (value: string) => {
+    setPending(value);
+    const settle = () => setPending(null);
+    return onMove(value === '' ? null : value).then(settle, settle);
+  };
+  const serverName = servers.find((server) => server.id === bot.serverId)?.name ?? 'its server';
   return (
-    <FormField label="Server" hint="Each server can have one bot. Your servers come from your Nitrado account.">
-      <select
-        className="select"
-        value={pending ?? bot.serverId ?? ''}
-        disabled={disabled || pending !== null}
-        onChange={(event) => {
-          const value = event.target.value;
-          setPending(value);
-          const settle = () => setPending(null);
-          onMove(value === '' ? null : value).then(settle, settle);
-        }}
-      >
-        {options}
-      </select>
-    </FormField>
+    // Not a label element around the drop-down: the question that replaces it has buttons of its own.
+    <FieldBlock label="Server" hint="Each server can have one bot. Your servers come from your Nitrado account.">
+      <InlineConfirm
+        label="Take it off"
+        question={`Take it off ${serverName}?`}
+        onConfirm={() => move('')}
+        trigger={(ask) => (
+          <select
+            className="select"
+            aria-label="Server"
+            value={pending ?? bot.serverId ?? ''}
+            disabled={disabled || pending !== null}
+            onChange={(event) => {
+              const value = event.target.value;
+              if (value === '' && bot.serverId !== null) ask();
+              else void move(value);
+            }}
+          >
+            {options}
+          </select>
+        )}
+      />
+    </FieldBlock>
   );
 }

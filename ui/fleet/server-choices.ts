@@ -10,8 +10,10 @@ export interface ServerChoice {
 }
 
 export const notOnAServer = 'Not on a server';
+export const notYourServer = 'not one of yours';
 
-function suffixOf(server: ServerRecord, hasOtherBot: boolean): string | null {
+function suffixOf(server: ServerRecord, hasOtherBot: boolean, mayUse: boolean): string | null {
+  if (!mayUse) return notYourServer;
   if (hasOtherBot) return 'has a bot';
   if (server.nitradoServiceId == null) return 'not on Nitrado';
   if (server.nitradoStatus && server.nitradoStatus !== 'started') return server.nitradoStatus;
@@ -20,13 +22,14 @@ function suffixOf(server: ServerRecord, hasOtherBot: boolean): string | null {
 
 /**
  * "Not on a server" first, then the servers by name. A server that another bot is on, or that is not on Nitrado,
- * can't be chosen, unless it is the bot's own.
+ * can't be chosen, unless it is the bot's own; nor can one outside the servers of a user limited to some.
  */
 export function serverChoices(
   bot: BotRecord,
   servers: readonly ServerRecord[],
   bots: readonly BotRecord[],
   collator: Intl.Collator = new Intl.Collator(),
+  mayUseServer: (serverId: string) => boolean = () => true,
 ): ServerChoice[] {
   const taken = new Set<string>();
   for (const other of bots) if (other.id !== bot.id && other.serverId !== null) taken.add(other.serverId);
@@ -35,12 +38,13 @@ export function serverChoices(
     { value: '', label: notOnAServer, disabled: false },
     ...sorted.map((server) => {
       const hasOtherBot = taken.has(server.id);
-      const suffix = suffixOf(server, hasOtherBot);
       const own = server.id === bot.serverId;
+      const mayUse = own || mayUseServer(server.id);
+      const suffix = suffixOf(server, hasOtherBot, mayUse);
       return {
         value: server.id,
         label: suffix ? `${server.name} (${suffix})` : server.name,
-        disabled: !own && (hasOtherBot || server.nitradoServiceId == null),
+        disabled: !own && (!mayUse || hasOtherBot || server.nitradoServiceId == null),
       };
     }),
   ];

@@ -49,7 +49,7 @@ export function InlineConfirm({
     if (asking) keepButton.current?.focus();
     else if (returnFocus.current) {
       returnFocus.current = false;
-      wrapper.current?.querySelector<HTMLElement>('button, [href], [tabindex]')?.focus();
+      wrapper.current?.querySelector<HTMLElement>('button, select, input, [href], [tabindex]')?.focus();
     }
   }, [asking]);
 

@@ -1,7 +1,7 @@
 import { useMemo, useState } from 'react';
 import { useLive } from '../live-context.ts';
 import { useAccess } from '../use-access.ts';
-import { BotsEntryCounter } from './bots-entry.ts';
+import { BotsEntryCounter, botsInScope } from './bots-entry.ts';
 import { NavGroup } from './NavGroup.tsx';
 import { NavLink } from './NavLink.tsx';
 import { navigationFor } from './navigation.ts';
@@ -14,7 +14,10 @@ export function Navigation() {
   const groups = useMemo(() => navigationFor(access), [access]);
   // One counter for the navigation's life: it remembers each bot's answer between live changes.
   const [entryCounter] = useState(() => new BotsEntryCounter());
-  const figures = useMemo(() => entryCounter.figures(bots, live.instances), [entryCounter, bots, live.instances]);
+  // A user limited to some servers counts only the bots on them.
+  const serverIds = access.serverIds;
+  const counted = useMemo(() => botsInScope(bots, serverIds), [bots, serverIds]);
+  const figures = useMemo(() => entryCounter.figures(counted, live.instances), [entryCounter, counted, live.instances]);
   return (
     <nav className="frame-nav" aria-label="Main">
       {groups.map((group) => (

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { botRecord, instanceMap, liveView } from '../testing/fleet-fixtures.ts';
-import { BotsEntryCounter } from './bots-entry.ts';
+import { BotsEntryCounter, botsInScope } from './bots-entry.ts';
 
 const states = ['running', 'crashed', 'stopped', 'launching', 'joining', 'idle'];
 
@@ -29,5 +29,16 @@ describe('BotsEntryCounter', () => {
     expect(counter.figures(null, instances)).toEqual({ count: undefined, alert: 0 });
     expect(counter.figures([botRecord('a', { state: 'crashed' })], instances)).toEqual({ count: 1, alert: 1 });
     expect(counter.figures([botRecord('a'), botRecord('b')], instances)).toEqual({ count: 2, alert: 0 });
+  });
+});
+
+describe('botsInScope', () => {
+  it('leaves out the bots outside the servers of a limited user, and those on no server', () => {
+    const bots = [botRecord('a', { serverId: 's1', state: 'crashed' }), botRecord('b', { serverId: 's2', state: 'crashed' }), botRecord('c')];
+    expect(botsInScope(bots, null)).toBe(bots);
+    expect(botsInScope(null, ['s1'])).toBeNull();
+    const mine = botsInScope(bots, ['s1']);
+    expect(mine?.map((bot) => bot.id)).toEqual(['a']);
+    expect(new BotsEntryCounter().figures(mine, instanceMap())).toEqual({ count: 1, alert: 1 });
   });
 });

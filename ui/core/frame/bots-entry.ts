@@ -2,6 +2,16 @@ import { currentBotStatus } from '../../shared/bot-status.ts';
 import type { InstanceMap } from '../live-types.ts';
 import type { BotRecord } from '../overview-types.ts';
 
+/**
+ * The bots the Bots entry counts: all of them, or, for a user limited to some servers, those on its servers. The
+ * same list comes back while nothing is left out, so the counter keeps counting only changed bots.
+ */
+export function botsInScope(bots: readonly BotRecord[] | null, serverIds: readonly string[] | null): readonly BotRecord[] | null {
+  if (bots === null || serverIds === null) return bots;
+  const mine = new Set(serverIds);
+  return bots.filter((bot) => bot.serverId !== null && mine.has(bot.serverId));
+}
+
 export interface BotsEntryFigures {
   /** How many bots the account has; undefined until the overview has loaded. */
   readonly count: number | undefined;
