@@ -20,7 +20,7 @@ service_pid=""
 if curl -fsS -o /dev/null --max-time 2 http://127.0.0.1:8080/ 2>/dev/null; then
   echo "run: a service already answers on http://127.0.0.1:8080; using it"
 else
-  node --import tsx dev-service/src/main.ts --port 8080 --ui-dir build/ui-dist --state-file build/dev-service-state.json --updates-dir build/updates &
+  node --import tsx dev-service/src/main.ts --port 8080 --ui-dir build/ui-dist --database build/dev-service.db --import-state build/dev-service-state.json --updates-dir build/updates &
   service_pid=$!
   trap 'kill "$service_pid" 2>/dev/null || true; wait "$service_pid" 2>/dev/null || true' EXIT
   for _ in $(seq 1 50); do
