@@ -42,11 +42,11 @@ export function hasPermission(user: Grantee, key: PermissionKey): boolean {
   return user.permissions.includes(key);
 }
 
-export function coversEveryServer(user: Grantee): boolean {
+function coversEveryServer(user: Grantee): boolean {
   return user.serverIds === null;
 }
 
-export function coversServer(user: Grantee, serverId: string | null): boolean {
+function coversServer(user: Grantee, serverId: string | null): boolean {
   if (user.serverIds === null) return true;
   return serverId !== null && user.serverIds.includes(serverId);
 }
