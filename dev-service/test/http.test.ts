@@ -58,6 +58,7 @@ describe('CORS', () => {
         assert.match(preflight.headers.get('access-control-allow-headers') ?? '', /content-type/);
         assert.match(preflight.headers.get('access-control-allow-methods') ?? '', /PATCH/);
         assert.equal(answer.headers.get('access-control-allow-origin'), want.origin, 'errors too');
+        assert.equal(answer.headers.get('access-control-expose-headers'), 'retry-after', 'a paced sign-in can be read');
       } else {
         assert.equal(preflight.headers.get('access-control-allow-origin'), null, want.origin);
         assert.equal(preflight.headers.get('access-control-allow-headers'), null, want.origin);

@@ -24,6 +24,8 @@ export function applyCors(req: IncomingMessage, res: ServerResponse, allowed: Re
   const origin = req.headers.origin;
   if (!isAllowedOrigin(origin, allowed)) return;
   res.setHeader('access-control-allow-origin', origin as string);
+  // How long a paced sign-in must wait; the app's page may read it.
+  res.setHeader('access-control-expose-headers', 'retry-after');
 }
 
 /** Answers a preflight; the CORS headers themselves come from `applyCors`. */
