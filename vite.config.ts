@@ -1,6 +1,6 @@
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import { defineConfig } from 'vite';
+import { defineConfig, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
@@ -16,11 +16,20 @@ const shared = {
   serviceBaseUrl,
 };
 
+const escapeHtml = (text: string) =>
+  text.replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' })[c] ?? c);
+
+// The start document's title is the product's display name from the build settings.
+const displayNameInTitle: Plugin = {
+  name: 'quillon-display-name',
+  transformIndexHtml: (html) => html.replace('%QUILLON_DISPLAY_NAME%', escapeHtml(String(settings.displayName))),
+};
+
 export default defineConfig({
   root: `${here}assets`,
   base: '/',
   publicDir: false,
-  plugins: [react()],
+  plugins: [react(), displayNameInTitle],
   define: { __QUILLON_SETTINGS__: JSON.stringify(shared) },
   build: {
     outDir: process.env.QUILLON_UI_OUT || `${here}build/ui-dist`,

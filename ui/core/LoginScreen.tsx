@@ -1,5 +1,6 @@
 import { LoaderCircle } from 'lucide-react';
 import { useId, useLayoutEffect, useRef, useState, type FormEvent } from 'react';
+import { buildSettings } from '../build-settings.ts';
 import { serverLabel } from './service-address.ts';
 import { useSession } from './session-context.ts';
 import { userTokenPrefix } from './service-tokens.ts';
@@ -54,7 +55,7 @@ export function LoginScreen() {
 
   return (
     <main className="sign-in">
-      <div className="sign-in-product">Fenwarden</div>
+      <div className="sign-in-product">{buildSettings.displayName}</div>
       <div className="panel sign-in-panel">
         <form noValidate onSubmit={submit} aria-labelledby={`${ids}-heading`}>
           <h1 id={`${ids}-heading`} className="sign-in-heading">

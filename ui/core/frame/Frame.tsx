@@ -1,4 +1,5 @@
 import { useLayoutEffect, useRef, type ReactNode } from 'react';
+import { buildSettings } from '../../build-settings.ts';
 import { useSession } from '../session-context.ts';
 import { FrameFooter } from './FrameFooter.tsx';
 import { Navigation } from './Navigation.tsx';
@@ -18,7 +19,7 @@ export function Frame({ path, children }: { path: string | null; children: React
     <div className="frame">
       <aside className="frame-column">
         <div className="frame-product">
-          Fenwarden
+          {buildSettings.displayName}
           {session?.me.user.admin && <span className="frame-product-admin">Admin</span>}
         </div>
         <Navigation />
