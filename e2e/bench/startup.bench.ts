@@ -8,7 +8,7 @@
 
 import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
 import { createServer, type Server } from 'node:http';
-import { tmpdir } from 'node:os';
+import { cpus, loadavg, tmpdir } from 'node:os';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
 import { brotliCompressSync, constants as zlib } from 'node:zlib';
@@ -170,7 +170,8 @@ try {
   const startKb = figures.startScript.brotli / 1024;
   const after = appMounted - plainMounted;
   const lines = [
-    `Start-up, medians of ${runs} cold starts each (ms after navigation):`,
+    `Start-up, medians of ${runs} cold starts each (ms after navigation; ${cpus().length} CPUs, ` +
+      `load average ${loadavg()[0]!.toFixed(1)} at the end):`,
     `  heading in the document: UI ${appMounted.toFixed(1)}, static page ${plainMounted.toFixed(1)}: ` +
       `+${after.toFixed(1)} ms, ${(appMounted / plainMounted).toFixed(2)}x (goal: at most +${goals.afterStaticMs} ms)`,
     `  first frame painted after it: UI ${appPainted.toFixed(1)}, static page ${plainPainted.toFixed(1)}: ` +
