@@ -1,4 +1,4 @@
-import { readFileSync } from 'node:fs';
+import { readFileSync, readdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { defineConfig, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
@@ -25,11 +25,26 @@ const displayNameInTitle: Plugin = {
   transformIndexHtml: (html) => html.replace('%QUILLON_DISPLAY_NAME%', escapeHtml(String(settings.displayName))),
 };
 
+// The game catalog (assets/ark: items, dinos, icons) goes into the output as it is, under ark/, so the archive ships
+// it and the page fetches it from the app origin.
+const catalogFiles: Plugin = {
+  name: 'quillon-catalog-files',
+  apply: 'build',
+  generateBundle() {
+    const folder = `${here}assets/ark`;
+    for (const entry of readdirSync(folder, { recursive: true, withFileTypes: true })) {
+      if (!entry.isFile()) continue;
+      const file = `${entry.parentPath}/${entry.name}`;
+      this.emitFile({ type: 'asset', fileName: `ark/${file.slice(folder.length + 1)}`, source: readFileSync(file) });
+    }
+  },
+};
+
 export default defineConfig({
   root: `${here}assets`,
   base: '/',
   publicDir: false,
-  plugins: [react(), displayNameInTitle],
+  plugins: [react(), displayNameInTitle, catalogFiles],
   define: { __QUILLON_SETTINGS__: JSON.stringify(shared) },
   build: {
     outDir: process.env.QUILLON_UI_OUT || `${here}build/ui-dist`,
