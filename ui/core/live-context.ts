@@ -13,7 +13,7 @@ export interface LiveContextValue {
   /** Text of the last failed overview load; null after a success. */
   loadError: string | null;
   /** Loads the overview now. */
-  refresh(): Promise<void>;
+  refresh: () => Promise<void>;
 }
 
 export const LiveContext = createContext<LiveContextValue | null>(null);

@@ -1,5 +1,5 @@
 import { PersistentMap } from './persistent-map.ts';
-import type { InstanceMap, InstanceSection, InstanceSections, InstanceView, SectionRecord } from './live-types.ts';
+import type { InstanceMap, InstanceSections, InstanceView, SectionRecord } from './live-types.ts';
 
 function isRecord(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
@@ -48,7 +48,7 @@ function overlay(previous: SectionRecord | undefined, changes: Record<string, un
 function mergeSections(previous: InstanceSections, changes: Record<string, unknown>): InstanceSections {
   const next: Record<string, SectionRecord | undefined> = { ...previous };
   next.instance = isRecord(changes.instance)
-    ? (overlay(previous.instance, changes.instance) as InstanceSection)
+    ? overlay(previous.instance, changes.instance)
     : previous.instance;
   if (isRecord(changes.players)) next.players = overlay(previous.players, changes.players);
   if (isRecord(changes.game)) next.game = overlay(previous.game, changes.game);

@@ -14,8 +14,8 @@ interface Case {
   /** The value the call resolves with, or the text it fails with. */
   resolves?: unknown;
   fails?: string | RegExp;
-  /** The reason passed to the sign-out, or null when the call must not sign out. */
-  signsOut: string | null | 'default';
+  /** The reason passed to the sign-out, 'default' for the default notice, or null when the call must not sign out. */
+  signsOut: string | null;
   sentContentType?: string | null;
   sentBody?: string | null;
 }

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { flushSync } from 'react-dom';
 
 /**
@@ -15,7 +15,9 @@ export function useFrameBatchedReducer<S, A>(
   const [shown, setShown] = useState(initial);
   const latest = useRef(initial);
   const changed = useRef(onChange);
-  changed.current = onChange;
+  useLayoutEffect(() => {
+    changed.current = onChange;
+  });
   const frame = useRef<number | null>(null);
   const mounted = useRef(false);
 

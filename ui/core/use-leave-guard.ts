@@ -5,9 +5,9 @@ export interface LeaveQuestion {
   /** Where the user wanted to go while leaving was refused; null while nobody asks. */
   readonly destination: string | null;
   /** Stays on the screen. */
-  stay(): void;
+  stay: () => void;
   /** Goes where the user wanted, dropping what is unsaved. */
-  leave(): void;
+  leave: () => void;
 }
 
 /** While `active` (unsaved changes), leaving the screen asks first; the caller shows the question. */

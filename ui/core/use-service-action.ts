@@ -13,8 +13,8 @@ export interface ServiceActions {
    * the request's failure, so the control that started it can go back as it was. While `name` runs, running it
    * again gives the same promise instead of a second request.
    */
-  run<T = unknown>(name: string, method: HttpMethod, path: string, body?: unknown): Promise<T | undefined>;
-  clearError(): void;
+  run: <T = unknown>(name: string, method: HttpMethod, path: string, body?: unknown) => Promise<T | undefined>;
+  clearError: () => void;
 }
 
 /** Runs a screen's changes through `request`; `onSuccess` runs after each one that succeeded. */

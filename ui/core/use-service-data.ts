@@ -11,9 +11,9 @@ export interface Loaded<T> {
   /** A load for the current key is on its way. */
   readonly loading: boolean;
   /** Loads again now (after a change, say), keeping what is shown meanwhile; resolves once the newest load settled. */
-  reload(): Promise<void>;
+  reload: () => Promise<void>;
   /** The "Try again" of the `ErrorBanner`: clears the error and loads again. */
-  retry(): void;
+  retry: () => void;
 }
 
 export interface LoadOptions {
@@ -61,12 +61,12 @@ export function useLoad<T>(key: string | null, load: (signal: AbortSignal) => Pr
   });
   const inFlight = useRef<InFlight | null>(null);
 
-  const start = useCallback((): Promise<void> => {
+  // Sends a load; the caller has marked the state as loading.
+  const send = useCallback((): Promise<void> => {
     if (key === null) return Promise.resolve();
     inFlight.current?.controller.abort();
     const controller = new AbortController();
     const { signal } = controller;
-    setState((previous) => (previous.key !== key || previous.loading ? previous : { ...previous, loading: true }));
     const settled = new Promise<T>((resolve) => resolve(latestLoad.current(signal))).then(
       (data) => {
         if (signal.aborted) return;
@@ -90,9 +90,15 @@ export function useLoad<T>(key: string | null, load: (signal: AbortSignal) => Pr
     return entry.done;
   }, [key]);
 
+  const start = useCallback((): Promise<void> => {
+    setState((previous) => (previous.key !== key || previous.loading ? previous : { ...previous, loading: true }));
+    return send();
+  }, [key, send]);
+
   useEffect(() => {
     if (key === null) return;
-    void start();
+    // A new key is already marked as loading (in the render that brought it).
+    void send();
     let missed = false;
     const timer =
       pollMs === undefined
@@ -114,7 +120,7 @@ export function useLoad<T>(key: string | null, load: (signal: AbortSignal) => Pr
       inFlight.current?.controller.abort();
       inFlight.current = null;
     };
-  }, [key, pollMs, start]);
+  }, [key, pollMs, send, start]);
 
   const retry = useCallback(() => {
     setState((previous) => (previous.error === null ? previous : { ...previous, error: null }));

@@ -15,11 +15,11 @@ export interface WorkingCopy<T> {
   readonly saving: boolean;
   /** The service's text of the last failed save; cleared when the next save starts or the copy is reverted. */
   readonly error: string | null;
-  edit(change: (copy: T) => T): void;
+  edit: (change: (copy: T) => T) => void;
   /** Puts the saved value back into the copy. */
-  revert(): void;
+  revert: () => void;
   /** Sends the normalised copy; on failure nothing is lost and `error` says why. */
-  save(): Promise<void>;
+  save: () => Promise<void>;
 }
 
 export interface WorkingCopyOptions<T> {

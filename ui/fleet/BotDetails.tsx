@@ -2,7 +2,7 @@ import type { ReactNode } from 'react';
 import { RawLine } from '../core/blocks/RawLine.tsx';
 import { ServerName } from '../core/blocks/ServerName.tsx';
 import { StatusBadge } from '../core/blocks/StatusBadge.tsx';
-import { inGameStateText } from '../shared/bot-status.ts';
+import { inGameStateText } from '../core/bot-status.ts';
 import { minutesAndSeconds, percentText, relaunchSeconds, startSeconds, type BotRow } from './bot-rows.ts';
 
 const stateSinceFormat = new Intl.DateTimeFormat(undefined, { dateStyle: 'medium', timeStyle: 'short' });

@@ -1,6 +1,6 @@
 import { Search } from 'lucide-react';
 import { memo } from 'react';
-import { statusGroups } from '../shared/bot-status.ts';
+import { statusGroups } from '../core/bot-status.ts';
 import { groupFilters, type GroupCounts, type GroupFilter } from './bot-rows.ts';
 
 function filterLabel(filter: GroupFilter): string {
@@ -19,8 +19,8 @@ export const BotFilterBar = memo(function BotFilterBar({
   /** null while the bots are loading. */
   counts: GroupCounts | null;
   search: string;
-  onFilter(filter: GroupFilter): void;
-  onSearch(search: string): void;
+  onFilter: (filter: GroupFilter) => void;
+  onSearch: (search: string) => void;
 }) {
   return (
     <div className="bot-filter-bar">

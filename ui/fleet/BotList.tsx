@@ -14,11 +14,11 @@ export interface BotListProps {
   search: string;
   selectedId: string | null;
   clock: number;
-  onFilter(filter: GroupFilter): void;
-  onSearch(search: string): void;
-  onClearFilters(): void;
-  onToggle(botId: string): void;
-  onSelect(botId: string): void;
+  onFilter: (filter: GroupFilter) => void;
+  onSearch: (search: string) => void;
+  onClearFilters: () => void;
+  onToggle: (botId: string) => void;
+  onSelect: (botId: string) => void;
   tableRef?: Ref<HTMLDivElement>;
 }
 

@@ -1,7 +1,7 @@
 import { LogsLink } from '../core/blocks/LogsLink.tsx';
 import { Section } from '../core/blocks/Section.tsx';
 import type { ActivityEvent } from '../core/overview-types.ts';
-import { activityText, capitalised } from '../shared/bot-status.ts';
+import { activityText, capitalised } from '../core/bot-status.ts';
 import { ShortTimeStamp } from '../shared/ShortTimeStamp.tsx';
 
 export const recentLimit = 12;

@@ -17,8 +17,8 @@ export interface BotRowBlockProps {
   clock: number | null;
   /** Drawn at once, before it is known where the list is scrolled to. */
   initiallyNear: boolean;
-  onToggle(botId: string): void;
-  onSelect(botId: string): void;
+  onToggle: (botId: string) => void;
+  onSelect: (botId: string) => void;
 }
 
 function sameRows(a: readonly BotRow[], b: readonly BotRow[]): boolean {

@@ -20,13 +20,13 @@ export interface BotSidePanelProps {
   /** Whether the user may change this bot: the controls, the pending start's Cancel and the server drop-down. */
   rights: BotRights;
   /** Whether the user may put bots on this server. */
-  mayUseServer(serverId: string): boolean;
+  mayUseServer: (serverId: string) => boolean;
   /** The list's filter or search hides the bot. */
   hidden: boolean;
   actions: BotActions;
   collator: Intl.Collator;
   panelRef?: Ref<HTMLElement>;
-  onClose(): void;
+  onClose: () => void;
 }
 
 export const hiddenBotNote = 'The list’s filter hides this bot now.';

@@ -1,7 +1,7 @@
 import { memo, type KeyboardEvent } from 'react';
 import { ServerName } from '../core/blocks/ServerName.tsx';
 import { StatusBadge } from '../core/blocks/StatusBadge.tsx';
-import { inGameStateText, shortBotId } from '../shared/bot-status.ts';
+import { inGameStateText, shortBotId } from '../core/bot-status.ts';
 import { minutesAndSeconds, percentText, relaunchSeconds, startSeconds, type BotRow } from './bot-rows.ts';
 
 export interface BotTableRowProps {
@@ -9,8 +9,8 @@ export interface BotTableRowProps {
   selected: boolean;
   /** The ticking clock for a row that counts down; null for the others, so a tick leaves them alone. */
   clock: number | null;
-  onToggle(botId: string): void;
-  onSelect(botId: string): void;
+  onToggle: (botId: string) => void;
+  onSelect: (botId: string) => void;
 }
 
 function Dash() {

@@ -1,5 +1,4 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import type { BotRecord } from '../core/overview-types.ts';
 import { ErrorBanner } from '../core/blocks/ErrorBanner.tsx';
 import { ListWithPanel } from '../core/blocks/ListWithPanel.tsx';
 import { PageHeader } from '../core/blocks/PageHeader.tsx';
@@ -54,6 +53,8 @@ export function BotsPage() {
     [access, selectedBot],
   );
 
+  const mayUseServer = useCallback((serverId: string) => access.coversServer(serverId), [access]);
+
   // Closing the panel puts the keyboard back on the bot's row, not at the top of the page.
   const table = useRef<HTMLDivElement>(null);
   const { clear, select, toggle } = selection;
@@ -70,26 +71,18 @@ export function BotsPage() {
   // Opened from the keyboard (Enter or Space on a row): the keyboard moves into the panel, instead of walking every
   // remaining row first.
   const panel = useRef<HTMLElement>(null);
-  const [focusPanel, setFocusPanel] = useState(false);
+  // Counts the keyboard's openings; each one moves the focus once the panel is drawn.
+  const [keyboardOpenings, setKeyboardOpenings] = useState(0);
   const selectByKeyboard = useCallback(
     (botId: string) => {
       select(botId);
-      setFocusPanel(true);
+      setKeyboardOpenings((count) => count + 1);
     },
     [select],
   );
-  const selectByPointer = useCallback(
-    (botId: string) => {
-      toggle(botId);
-      setFocusPanel(false);
-    },
-    [toggle],
-  );
   useEffect(() => {
-    if (!focusPanel || selection.selected === null) return;
-    panel.current?.focus();
-    setFocusPanel(false);
-  }, [focusPanel, selection.selected]);
+    if (keyboardOpenings > 0) panel.current?.focus();
+  }, [keyboardOpenings]);
 
   useEffect(() => {
     if (selection.selected === null) return;
@@ -150,7 +143,7 @@ export function BotsPage() {
               onFilter={chooseFilter}
               onSearch={changeSearch}
               onClearFilters={clearFilters}
-              onToggle={selectByPointer}
+              onToggle={toggle}
               onSelect={selectByKeyboard}
               tableRef={table}
             />
@@ -164,7 +157,7 @@ export function BotsPage() {
                 bots={bots ?? []}
                 activity={activity}
                 rights={rights ?? { manage: false, note: null }}
-                mayUseServer={access.coversServer}
+                mayUseServer={mayUseServer}
                 hidden={selectedHidden}
                 actions={actions}
                 collator={collator}

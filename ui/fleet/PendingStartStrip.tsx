@@ -8,7 +8,7 @@ export function PendingStartStrip({
 }: {
   serverName: string | null;
   seconds: number;
-  onCancel(): Promise<unknown>;
+  onCancel: () => Promise<unknown>;
 }) {
   const server = serverName ?? 'its server';
   return (

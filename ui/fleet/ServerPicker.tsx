@@ -24,7 +24,7 @@ export function ServerPicker({
   /** Whether the user may put bots on this server; the others can't be chosen. */
   mayUseServer?: (serverId: string) => boolean;
   disabled?: boolean;
-  onMove(serverId: string | null): Promise<unknown>;
+  onMove: (serverId: string | null) => Promise<unknown>;
 }) {
   const [pending, setPending] = useState<string | null>(null);
   // A long server list is sorted and drawn again only when the servers or the bots change, not with every live change.

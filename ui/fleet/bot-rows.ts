@@ -8,7 +8,7 @@ import {
   statusGroups,
   type BotStatus,
   type StatusGroup,
-} from '../shared/bot-status.ts';
+} from '../core/bot-status.ts';
 
 // One row of the bots page per bot of the overview: the record and its live instance combined, live values first.
 

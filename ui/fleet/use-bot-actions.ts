@@ -6,12 +6,12 @@ import type { BotAction } from '../shared/BotControls.tsx';
 export interface BotActions {
   /** The text of the last failed change; cleared when the next one starts. */
   readonly actionError: string | null;
-  setAutoJoin(botId: string, on: boolean): Promise<unknown>;
+  setAutoJoin: (botId: string, on: boolean) => Promise<unknown>;
   /** Puts the bot on a server, or (null) takes it off its server. */
-  moveBot(botId: string, serverId: string | null): Promise<unknown>;
+  moveBot: (botId: string, serverId: string | null) => Promise<unknown>;
   /** Cancels a pending start by taking the bot off its server. */
-  cancelStart(botId: string): Promise<unknown>;
-  control(botId: string, action: BotAction): Promise<unknown>;
+  cancelStart: (botId: string) => Promise<unknown>;
+  control: (botId: string, action: BotAction) => Promise<unknown>;
 }
 
 /**

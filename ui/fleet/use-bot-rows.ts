@@ -1,8 +1,8 @@
-import { useMemo, useRef } from 'react';
+import { useMemo, useState } from 'react';
 import type { InstanceMap } from '../core/live-types.ts';
 import type { BotRecord, ServerRecord } from '../core/overview-types.ts';
 import { rowTotals, type RowTotals } from './bot-row-totals.ts';
-import { buildBotRows, serverRanks, sortBotRows, type BotRow, type BuiltRows, type SortedRows } from './bot-rows.ts';
+import { buildBotRows, serverRanks, sortBotRows, type BotRow, type BuiltRows, type RowSources, type SortedRows } from './bot-rows.ts';
 
 export interface BotRowsView {
   /** In the order of the bot records; null while the overview has not loaded. */
@@ -11,6 +11,23 @@ export interface BotRowsView {
   sorted: readonly BotRow[] | null;
   /** Counts, players and countdowns of all rows; null while the overview has not loaded. */
   totals: RowTotals | null;
+}
+
+class RowsMemory {
+  private lastBuild: BuiltRows | undefined;
+  private lastTotals: RowTotals | undefined;
+  private lastSort: SortedRows | undefined;
+
+  build(input: RowSources): { rows: readonly BotRow[]; totals: RowTotals } {
+    this.lastBuild = buildBotRows(input, this.lastBuild);
+    this.lastTotals = rowTotals(this.lastBuild, this.lastTotals);
+    return { rows: this.lastBuild.rows, totals: this.lastTotals };
+  }
+
+  sort(rows: readonly BotRow[], ranks: ReadonlyMap<string, number>): readonly BotRow[] {
+    this.lastSort = sortBotRows(rows, ranks, this.lastSort);
+    return this.lastSort.rows;
+  }
 }
 
 /**
@@ -25,23 +42,16 @@ export function useBotRows(
   referenceTime: number,
   collator: Intl.Collator,
 ): BotRowsView {
-  const lastBuild = useRef<BuiltRows | undefined>(undefined);
-  const lastTotals = useRef<RowTotals | undefined>(undefined);
-  const built = useMemo(() => {
-    if (bots === null) return null;
-    lastBuild.current = buildBotRows({ bots, instances, servers, referenceTime }, lastBuild.current);
-    lastTotals.current = rowTotals(lastBuild.current, lastTotals.current);
-    return { rows: lastBuild.current.rows, totals: lastTotals.current };
-  }, [bots, instances, servers, referenceTime]);
+  // One memory for the page's life: each step's last result, handed to its next run.
+  const [memory] = useState(() => new RowsMemory());
+  const built = useMemo(
+    () => (bots === null ? null : memory.build({ bots, instances, servers, referenceTime })),
+    [memory, bots, instances, servers, referenceTime],
+  );
   const rows = built?.rows ?? null;
 
   const ranks = useMemo(() => serverRanks(servers, collator), [servers, collator]);
-  const lastSort = useRef<SortedRows | undefined>(undefined);
-  const sorted = useMemo(() => {
-    if (rows === null) return null;
-    lastSort.current = sortBotRows(rows, ranks, lastSort.current);
-    return lastSort.current.rows;
-  }, [rows, ranks]);
+  const sorted = useMemo(() => (rows === null ? null : memory.sort(rows, ranks)), [memory, rows, ranks]);
 
   return { rows, sorted, totals: built?.totals ?? null };
 }

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type RefObject } from 'react';
+import { useEffect, useState, type RefObject } from 'react';
 
 /** How far beyond the visible part of the list blocks are drawn already, so scrolling never shows them empty. */
 const drawAheadPx = 800;
@@ -16,8 +16,10 @@ function scrollingAncestor(element: HTMLElement): HTMLElement | null {
  * drawn. Without IntersectionObserver everything counts as near.
  */
 export function useNearView(ref: RefObject<HTMLElement | null>, initiallyNear: boolean): { near: boolean; lastHeight: number | null } {
-  const [near, setNear] = useState(initiallyNear || typeof IntersectionObserver === 'undefined');
-  const lastHeight = useRef<number | null>(null);
+  const [view, setView] = useState<{ near: boolean; lastHeight: number | null }>(() => ({
+    near: initiallyNear || typeof IntersectionObserver === 'undefined',
+    lastHeight: null,
+  }));
   useEffect(() => {
     const element = ref.current;
     if (!element || typeof IntersectionObserver === 'undefined') return;
@@ -26,13 +28,18 @@ export function useNearView(ref: RefObject<HTMLElement | null>, initiallyNear: b
         const entry = entries.at(-1);
         if (!entry) return;
         // Leaving reach, it is still drawn: its height is what its stand-in keeps.
-        if (!entry.isIntersecting && entry.boundingClientRect.height > 0) lastHeight.current = entry.boundingClientRect.height;
-        setNear(entry.isIntersecting);
+        const height = entry.boundingClientRect.height;
+        setView((previous) => {
+          const lastHeight = !entry.isIntersecting && height > 0 ? height : previous.lastHeight;
+          return previous.near === entry.isIntersecting && previous.lastHeight === lastHeight
+            ? previous
+            : { near: entry.isIntersecting, lastHeight };
+        });
       },
       { root: scrollingAncestor(element), rootMargin: `${drawAheadPx}px 0px` },
     );
     observer.observe(element);
     return () => observer.disconnect();
   }, [ref]);
-  return { near, lastHeight: lastHeight.current };
+  return view;
 }

@@ -9,6 +9,8 @@ export function useTickingClock(active: boolean): number {
   const [wasActive, setWasActive] = useState(active);
   if (active !== wasActive) {
     setWasActive(active);
+    // Read now, in the render that starts the countdown, so its first figure is already current.
+    // eslint-disable-next-line react-hooks/purity
     if (active) setClock(Date.now());
   }
   useEffect(() => {

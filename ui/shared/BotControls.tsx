@@ -17,8 +17,8 @@ export interface BotControlsProps {
   /** The operator board: Restart always shows and needs no running state. */
   operator?: boolean;
   /** Resolves when the change is done (and shown); a rejection puts the control back as it was. */
-  onAutoJoin(next: boolean): Promise<unknown>;
-  onAction(action: BotAction): Promise<unknown>;
+  onAutoJoin: (next: boolean) => Promise<unknown>;
+  onAction: (action: BotAction) => Promise<unknown>;
 }
 
 export const botControlTexts = {
@@ -66,7 +66,7 @@ function ControlButton({
   disabled: boolean;
   /** Why it can't be pressed; its tooltip. */
   reason: string | null;
-  onPress(): void;
+  onPress: () => void;
 }) {
   const reasonId = useId();
   const button = (

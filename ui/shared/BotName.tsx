@@ -1,4 +1,4 @@
-import { shortBotId } from './bot-status.ts';
+import { shortBotId } from '../core/bot-status.ts';
 
 /** "Bot " and the short id in the monospace face: the way customers see a bot everywhere. */
 export function BotName({ id }: { id: string }) {

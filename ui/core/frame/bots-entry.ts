@@ -1,4 +1,4 @@
-import { currentBotStatus } from '../../shared/bot-status.ts';
+import { currentBotStatus } from '../bot-status.ts';
 import type { InstanceMap } from '../live-types.ts';
 import type { BotRecord } from '../overview-types.ts';
 

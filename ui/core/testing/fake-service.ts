@@ -49,7 +49,7 @@ function answerUnlessAborted(answer: Answer | Promise<Answer>, signal: AbortSign
 export function stubService(base: string, script: AnswerScript): RecordedCall[] {
   const calls: RecordedCall[] = [];
   const fetchStub = vi.fn(async (input: RequestInfo | URL, init: RequestInit = {}) => {
-    const url = String(input);
+    const url = input instanceof Request ? input.url : input instanceof URL ? input.href : input;
     if (!url.startsWith(base)) throw new TypeError('Failed to fetch');
     const headers: Record<string, string> = {};
     new Headers(init.headers).forEach((value, key) => {

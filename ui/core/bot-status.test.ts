@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { InstanceView } from '../core/live-types.ts';
-import type { BotRecord } from '../core/overview-types.ts';
+import type { InstanceView } from './live-types.ts';
+import type { BotRecord } from './overview-types.ts';
 import {
   activityText,
   botStatus,
@@ -10,7 +10,7 @@ import {
   shortBotId,
   statusGroups,
 } from './bot-status.ts';
-import { botRecord } from '../core/testing/fleet-fixtures.ts';
+import { botRecord } from './testing/fleet-fixtures.ts';
 
 describe('botStatus', () => {
   it.each([

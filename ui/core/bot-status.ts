@@ -1,6 +1,6 @@
-import type { InstanceView } from '../core/live-types.ts';
-import type { BotRecord } from '../core/overview-types.ts';
-import type { Tone } from '../core/tone.ts';
+import type { InstanceView } from './live-types.ts';
+import type { BotRecord } from './overview-types.ts';
+import type { Tone } from './tone.ts';
 
 // The one reading of bot state words: every screen that shows a bot gets its label, tone and group from here.
 
