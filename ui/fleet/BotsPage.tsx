@@ -43,10 +43,8 @@ export function BotsPage() {
   });
 
   const selectedRow = selection.selected === null ? undefined : rows?.find((row) => row.bot.id === selection.selected);
-  const selectedHidden = useMemo(
-    () => selectedRow !== undefined && !visible.some((row) => row.bot.id === selectedRow.bot.id),
-    [selectedRow, visible],
-  );
+  // Asked of the one row, so a live change costs no walk over the list.
+  const selectedHidden = selectedRow !== undefined && visibleRows([selectedRow], filter, search).length === 0;
   const selectedBot = selectedRow?.bot;
   const rights = useMemo(
     () => (selectedBot ? botRights(access.can('manageBots'), access, selectedBot) : null),
