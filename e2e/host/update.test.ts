@@ -97,9 +97,10 @@ class ServiceFront {
   }
 }
 
-function sign(file: string, key: string): string {
+/** Signs like scripts/release.sh: the trusted comment names the version, which the host checks. */
+function sign(file: string, key: string, version = '0.2.4'): string {
   const signature = `${file}.minisig`;
-  execFileSync('minisign', ['-S', '-s', join(keys!, `${key}.key`), '-m', file, '-x', signature, '-t', 'test release']);
+  execFileSync('minisign', ['-S', '-s', join(keys!, `${key}.key`), '-m', file, '-x', signature, '-t', `quillon ${version} linux-x86_64`]);
   return readFileSync(signature).toString('base64');
 }
 

@@ -8,7 +8,7 @@ import { createServer, type Server } from 'node:http';
 import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { closeWindow, resizeWindow, screenshot, waitForWindow, windowSize, windowTitle } from './x11.ts';
+import { closeWindow, pixelColour, resizeWindow, screenshot, waitForWindow, windowSize, windowTitle } from './x11.ts';
 
 const probeHost = process.env.QUILLON_WINDOW_TEST_HOST;
 const realHost = process.env.QUILLON_HOST;
@@ -50,12 +50,16 @@ describe('host window with the probe page', { skip: !probeHost && 'QUILLON_WINDO
   const outsideHits: string[] = [];
   let results: ProbeResults;
   let windowId: string;
+  let navigationReport: Promise<Record<string, unknown>>;
 
   before(async () => {
     let deliver: (value: ProbeResults) => void = () => {};
     const delivered = new Promise<ProbeResults>((resolve) => (deliver = resolve));
+    let deliverNavigation: (value: Record<string, unknown>) => void = () => {};
+    navigationReport = new Promise((resolve) => (deliverNavigation = resolve));
     service = await listen(servicePort, (path, body) => {
       if (path === '/results') deliver(JSON.parse(body) as ProbeResults);
+      if (path === '/navigation') deliverNavigation(JSON.parse(body) as Record<string, unknown>);
       return 'inside';
     });
     outside = await listen(outsidePort, (path) => {
@@ -107,6 +111,19 @@ describe('host window with the probe page', { skip: !probeHost && 'QUILLON_WINDO
     assert.ok(results.parallel.every((r) => r.ok));
   });
 
+  it('keeps the window on the app origin whatever the page script tries', async () => {
+    let timer: NodeJS.Timeout | undefined;
+    const timeout = new Promise<never>((_, reject) => {
+      timer = setTimeout(() => reject(new Error('the probe page never reported after its navigation attempts')), 20_000);
+    });
+    const navigation = await Promise.race([navigationReport, timeout]).finally(() => clearTimeout(timer));
+    assert.equal(navigation.crashed, undefined);
+    assert.equal(navigation.stayedAt, 'quillon://app/index.html');
+    assert.equal(navigation.windowOpened, false);
+    assert.deepEqual((navigation.bridgeStillAnswers as Settled).ok, true);
+    assert.deepEqual(outsideHits.filter((path) => path.startsWith('/nav-')), [], 'no request reached the other origin');
+  });
+
   it('keeps its own title when the page changes the document title', () => {
     assert.equal(results.documentTitle, 'Changed by the page');
     assert.equal(windowTitle(windowId), 'Quillon');
@@ -126,6 +143,10 @@ describe('host window with the real UI', { skip: (!realHost || !process.env.QUIL
     const child = start(realHost!);
     try {
       const id = await waitForWindow('Quillon', 20_000);
+      // From its first frame the window is dark like the theme, never a light grey or white.
+      const first = pixelColour(id, 640, 410);
+      const dark = (colour: string) => [1, 3, 5].every((i) => parseInt(colour.slice(i, i + 2), 16) < 0x40);
+      assert.ok(dark(first), `the window first showed ${first}`);
       await new Promise((resolve) => setTimeout(resolve, 2000)); // let the page draw
       screenshot(id, join(shots, 'host-window.png'));
       assert.equal(windowTitle(id), 'Quillon');

@@ -48,3 +48,11 @@ export function closeWindow(id: string): void {
   if (!tool) throw new Error('QUILLON_CLOSE_WINDOW not set');
   execFileSync(tool, [id]);
 }
+
+// The colour of one pixel of the window as "#rrggbb".
+export function pixelColour(id: string, x: number, y: number): string {
+  const out = execFileSync('import', ['-window', id, '-crop', `1x1+${x}+${y}`, 'txt:-'], { encoding: 'utf8' });
+  const match = /#([0-9A-Fa-f]{6})/.exec(out);
+  if (!match) throw new Error(`no colour in: ${out}`);
+  return `#${match[1].toLowerCase()}`;
+}

@@ -21,6 +21,20 @@ std::vector<packer::ArchiveInput> many_keys(std::size_t count) {
   return inputs;
 }
 
+TEST(ArchiveFormat, PortableProductsMatchThe128BitOnes) {
+  // Where no 128-bit type exists the portable product is used; both must hash alike.
+  const std::uint64_t values[] = {0, 1, 0xffffffffULL, 0x100000000ULL, ~0ULL, archive_format::detail::kP0,
+                                  archive_format::detail::kP1, 0x8000000000000001ULL, 0x123456789abcdef0ULL};
+  for (const auto a : values) {
+    for (const auto b : values) {
+      EXPECT_EQ(archive_format::detail::fold_multiply_portable(a, b), archive_format::detail::fold_multiply(a, b))
+          << a << " * " << b;
+      const auto n = static_cast<std::uint32_t>(b);
+      EXPECT_EQ(archive_format::reduce_portable(a, n), archive_format::reduce(a, n)) << a << " * " << n;
+    }
+  }
+}
+
 TEST(Archive, EveryKeyRoundTrips) {
   for (std::size_t count : {0U, 1U, 2U, 7U, 1361U}) {
     auto inputs = many_keys(count);

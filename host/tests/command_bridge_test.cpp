@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <latch>
+#include <memory>
+#include <thread>
 
 #include "core/host_commands.hpp"
+#include "core/update/minisign.hpp"
+#include "core/update/update_manifest.hpp"
 #include "fake_secret_backend.hpp"
 
 namespace quillon {
@@ -93,12 +98,94 @@ TEST(CommandBridge, CommandsInFlightDoNotWaitForEachOther) {
   EXPECT_EQ(second.get_future().get().payload, R"("second done")");
 }
 
-TEST(CommandBridge, ThrowingCommandBecomesAnError) {
+TEST(CommandBridge, OnlyDefinedErrorsReachThePage) {
   CommandBridge bridge;
-  bridge.add("boom", [](const Json&) -> Json { throw std::runtime_error("it broke"); });
-  bridge.add("odd", [](const Json&) -> Json { throw 42; });
-  EXPECT_EQ(bridge.handle(R"({"command":"boom"})").payload, "it broke");
-  EXPECT_EQ(bridge.handle(R"({"command":"odd"})").payload, "odd failed");
+  const struct {
+    const char* command;
+    std::function<void()> fail;
+    const char* page_sees;
+  } cases[] = {
+      {"argument", [] { throw CommandError("missing argument name"); }, "missing argument name"},
+      {"secret", [] { throw SecretError("unknown secret token"); }, "unknown secret token"},
+      {"update", [] { throw UpdateError("there's no newer version"); }, "there's no newer version"},
+      {"signature", [] { throw minisign::Error("the update was signed with another key"); },
+       "the update was signed with another key"},
+      {"fault", [] { throw std::runtime_error("basic_string::_M_create at 0x7ffd"); }, kGenericCommandError},
+      {"json", [] { [[maybe_unused]] const auto parsed = Json::parse("{"); }, kGenericCommandError},
+      {"memory", [] { throw std::bad_alloc(); }, kGenericCommandError},
+      {"odd", [] { throw 42; }, kGenericCommandError},
+  };
+  for (const auto& c : cases) {
+    bridge.add(c.command, [&c](const Json&) -> Json {
+      c.fail();
+      return nullptr;
+    });
+  }
+  for (const auto& c : cases) {
+    const auto result = bridge.handle(R"({"command":")" + std::string(c.command) + R"("})");
+    EXPECT_FALSE(result.ok) << c.command;
+    EXPECT_EQ(result.payload, c.page_sees) << c.command;
+  }
+}
+
+TEST(CommandBridge, ABurstIsAnsweredOnceEachAndACloseInTheMiddleIsSafe) {
+  // Commands touch state owned outside the runner; after shutdown returns, none may run.
+  auto state = std::make_unique<std::atomic<int>>(0);
+  CommandBridge bridge;
+  bridge.add("work", [&state](const Json&) -> Json {
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+    return ++*state;
+  });
+  std::atomic<int> ok{0};
+  std::atomic<int> busy{0};
+  std::atomic<int> answered{0};
+  {
+    TaskRunner runner({.threads = 4, .queue = 64});
+    for (int i = 0; i < 1000; ++i) {
+      bridge.dispatch(runner, R"({"command":"work"})", [&](CommandResult r) {
+        ++answered;
+        if (r.ok) ++ok;
+        else if (r.payload == kBusyCommandError) ++busy;
+      });
+      if (i == 500) {
+        // The window closes mid-burst, while commands are running and queued.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (ok.load() < 10 && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
+        runner.shutdown();
+      }
+    }
+    const int after_close = ok.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ok.load(), after_close) << "a command ran after shutdown";
+  }
+  state.reset();  // what the commands used is gone; a straggler would now crash under ASan
+  EXPECT_GT(ok.load(), 0);
+  EXPECT_GE(busy.load(), 499) << "every command after the close is refused";
+  // Queued commands dropped at the close are never answered; nothing is answered twice.
+  EXPECT_LE(answered.load(), 1000);
+  EXPECT_EQ(answered.load(), ok.load() + busy.load());
+}
+
+TEST(TaskRunner, RefusesBeyondItsQueueAndRunsEverythingItTook) {
+  TaskRunner runner({.threads = 2, .queue = 8});
+  std::latch release(1);
+  std::atomic<int> ran{0};
+  int accepted = 0;
+  for (int i = 0; i < 50; ++i) {
+    if (runner.post([&] {
+          release.wait();
+          ++ran;
+        })) {
+      ++accepted;
+    }
+  }
+  EXPECT_LE(accepted, 2 + 8);  // two running, eight waiting
+  EXPECT_GE(accepted, 8);
+  release.count_down();
+  runner.wait_idle();
+  EXPECT_EQ(ran.load(), accepted);
+  runner.shutdown();
+  EXPECT_FALSE(runner.post([] {}));
 }
 
 }  // namespace

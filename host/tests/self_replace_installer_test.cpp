@@ -11,7 +11,14 @@
 namespace quillon {
 namespace {
 
-std::vector<std::uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
+// Stages `text` as the download would, in pieces, and installs it.
+void install(gtk::SelfReplaceInstaller installer, const std::string& text) {
+  auto staged = installer.stage();
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  staged->write(std::span(bytes, text.size() / 2));
+  staged->write(std::span(bytes + text.size() / 2, text.size() - text.size() / 2));
+  installer.install(*staged);
+}
 
 TEST(SelfReplaceInstaller, ReplacesTheProgramKeepingItsModeAndStartsIt) {
   testing::MinisignFolder folder;  // just a throwaway folder here
@@ -21,7 +28,7 @@ TEST(SelfReplaceInstaller, ReplacesTheProgramKeepingItsModeAndStartsIt) {
   const auto marker = folder.path("started");
   const std::string next = "#!/bin/sh\necho started > '" + marker.string() + "'\n";
 
-  gtk::SelfReplaceInstaller(program).install(bytes(next));
+  install(gtk::SelfReplaceInstaller(program), next);
 
   EXPECT_EQ(testing::MinisignFolder::read(program), next);
   struct stat info {};
@@ -37,12 +44,12 @@ TEST(SelfReplaceInstaller, ReplacesTheProgramKeepingItsModeAndStartsIt) {
 
 TEST(SelfReplaceInstaller, FailureLeavesTheProgramUntouched) {
   testing::MinisignFolder folder;
-  EXPECT_THROW(gtk::SelfReplaceInstaller(folder.path("missing/quillon")).install(bytes("x")), UpdateError);
+  EXPECT_THROW(install(gtk::SelfReplaceInstaller(folder.path("missing/quillon")), "x"), UpdateError);
 
   // A folder standing where the program should be: the rename fails, the temporary file goes.
   std::filesystem::create_directory(folder.path("quillon"));
   folder.write("quillon/keep", "kept");
-  EXPECT_THROW(gtk::SelfReplaceInstaller(folder.path("quillon")).install(bytes("x")), UpdateError);
+  EXPECT_THROW(install(gtk::SelfReplaceInstaller(folder.path("quillon")), "x"), UpdateError);
   EXPECT_EQ(testing::MinisignFolder::read(folder.path("quillon/keep")), "kept");
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& item : std::filesystem::directory_iterator(folder.path(""))) ++files;

@@ -78,19 +78,30 @@ TEST(UpdateManifest, AddressAndAllowedUrls) {
 
 class FakeHttp final : public HttpClient {
  public:
-  std::vector<std::uint8_t> get(const std::string& url, const std::string& accept, const DownloadProgress&) override {
-    requests.emplace_back(url, accept);
-    const auto it = responses.find(url);
+  void fetch(const HttpRequest& request, const ByteSink& sink, const DownloadProgress&) override {
+    requests.push_back(request);
+    const auto it = responses.find(request.url);
     if (it == responses.end()) throw UpdateError("couldn't reach the update server");
-    return {it->second.begin(), it->second.end()};
+    if (it->second.size() > request.max_bytes) throw UpdateError("the update download is too large");
+    // In two pieces, as a network would deliver it.
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(it->second.data());
+    const std::size_t half = it->second.size() / 2;
+    sink(std::span(bytes, half));
+    sink(std::span(bytes + half, it->second.size() - half));
   }
+  void cancel_all() override {}
   std::map<std::string, std::string> responses;
-  std::vector<std::pair<std::string, std::string>> requests;
+  std::vector<HttpRequest> requests;
 };
 
 class FakeInstaller final : public UpdateInstaller {
  public:
-  void install(const std::vector<std::uint8_t>& build) override { installed.emplace_back(build.begin(), build.end()); }
+  struct Staged final : StagedBuild {
+    void write(std::span<const std::uint8_t> bytes) override { content.append(bytes.begin(), bytes.end()); }
+    std::string content;
+  };
+  std::unique_ptr<StagedBuild> stage() override { return std::make_unique<Staged>(); }
+  void install(StagedBuild& build) override { installed.push_back(dynamic_cast<Staged&>(build).content); }
   std::vector<std::string> installed;
 };
 
@@ -106,17 +117,20 @@ class UpdaterTest : public ::testing::Test {
     folder.write("new-build", "#!/bin/sh\necho new version\n");
   }
 
-  std::string manifest(const std::string& version, const std::string& signer, const char* notes = nullptr) {
-    const std::string signature = base64(folder.sign(signer, "new-build", false));
+  // The release signs its version into the trusted comment, as scripts/release.sh does.
+  std::string manifest(const std::string& version, const std::string& signer, const char* notes = nullptr,
+                       const std::string& signed_version = "") {
+    const std::string comment = "quillon " + (signed_version.empty() ? version : signed_version) + " linux-x86_64";
+    const std::string signature = base64(folder.sign(signer, "new-build", false, comment));
     std::string json = R"({"version":")" + version + R"(","platforms":{"linux-x86_64":{"url":"https://dl.example/b",)" +
                        R"("signature":")" + signature + R"("}})";
     if (notes != nullptr) json += R"(,"notes":")" + std::string(notes) + "\"";
     return json + "}";
   }
 
-  Updater make() {
+  Updater make(bool with_key = true) {
     return Updater({kManifest, "0.2.3", update_platform_keys("linux-x86_64", "executable"),
-                    base64(testing::MinisignFolder::read(folder.path("release.pub")))},
+                    with_key ? base64(testing::MinisignFolder::read(folder.path("release.pub"))) : ""},
                    http, installer);
   }
 
@@ -136,7 +150,10 @@ TEST_F(UpdaterTest, OffersOnlyANewerVersion) {
   ASSERT_TRUE(offer);
   EXPECT_EQ(offer->version, "0.2.4");
   EXPECT_EQ(offer->notes, "Faster bots page");
-  EXPECT_EQ(http.requests.back(), std::make_pair(std::string(kManifest), std::string("application/json")));
+  EXPECT_EQ(http.requests.back().url, kManifest);
+  EXPECT_EQ(http.requests.back().accept, "application/json");
+  EXPECT_EQ(http.requests.back().max_bytes, 64U * 1024U);
+  EXPECT_GT(http.requests.back().total_timeout.count(), 0);
 }
 
 TEST_F(UpdaterTest, InstallsAVerifiedDownload) {
@@ -146,7 +163,8 @@ TEST_F(UpdaterTest, InstallsAVerifiedDownload) {
   updater.install();
   ASSERT_EQ(installer.installed.size(), 1U);
   EXPECT_EQ(installer.installed[0], "#!/bin/sh\necho new version\n");
-  EXPECT_EQ(http.requests.back().second, "application/octet-stream");
+  EXPECT_EQ(http.requests.back().accept, "application/octet-stream");
+  EXPECT_GT(http.requests.back().total_timeout.count(), 0);
 }
 
 TEST_F(UpdaterTest, RefusesForeignSignaturesAndVanishedOffers) {
@@ -164,6 +182,35 @@ TEST_F(UpdaterTest, RefusesForeignSignaturesAndVanishedOffers) {
   EXPECT_TRUE(installer.installed.empty());
 }
 
+TEST_F(UpdaterTest, InstallsOnlyTheVersionItsSignatureNames) {
+  auto updater = make();
+  http.responses["https://dl.example/b"] = testing::MinisignFolder::read(folder.path("new-build"));
+  // An old build, correctly signed as 0.1.0, offered as 9.9.9: a rollback.
+  http.responses[kManifest] = manifest("9.9.9", "release", nullptr, "0.1.0");
+  try {
+    updater.install();
+    FAIL();
+  } catch (const UpdateError& error) {
+    EXPECT_STREQ(error.what(), "the update's signature is for another version than 9.9.9");
+  }
+  EXPECT_TRUE(installer.installed.empty());
+
+  const std::pair<const char*, bool> comments[] = {
+      {"quillon 0.2.4 linux-x86_64", true}, {"0.2.4", true},          {"  quillon\t0.2.4 ", true},
+      {"quillon 0.2.40 linux-x86_64", false}, {"quillon 0.2.4-rc.1", false}, {"timestamp:1700000000 file:q hashed", false},
+      {"quillon 0.2.4 replaces 0.2.3", false}, {"quillon 0.2.4 0.2.4", false}, {"", false},
+  };
+  for (const auto& [comment, names] : comments) EXPECT_EQ(trusted_comment_names_version(comment, "0.2.4"), names) << comment;
+}
+
+TEST_F(UpdaterTest, ABuildWithoutAKeyNeverChecksOrInstalls) {
+  auto updater = make(false);
+  http.responses[kManifest] = manifest("0.2.4", "release");
+  EXPECT_FALSE(updater.check());
+  EXPECT_THROW(updater.install(), UpdateError);
+  EXPECT_TRUE(http.requests.empty());
+}
+
 TEST_F(UpdaterTest, CommandsAnswerOffersAndErrors) {
   auto updater = make();
   CommandBridge bridge;
@@ -175,6 +222,8 @@ TEST_F(UpdaterTest, CommandsAnswerOffersAndErrors) {
   EXPECT_EQ(bridge.handle(R"({"command":"update_check"})").payload, R"({"notes":null,"version":"0.2.4"})");
   http.responses.erase(kManifest);
   EXPECT_EQ(bridge.handle(R"({"command":"update_check"})").payload, "couldn't reach the update server");
+  http.responses[kManifest] = std::string(64 * 1024 + 1, ' ');  // an oversized manifest is refused
+  EXPECT_EQ(bridge.handle(R"({"command":"update_check"})").payload, "the update download is too large");
   http.responses[kManifest] = manifest("0.2.3", "release");
   EXPECT_EQ(bridge.handle(R"({"command":"update_install"})").payload, "there's no newer version");
   EXPECT_EQ(ended, 0);

@@ -44,4 +44,28 @@ async function run() {
   await fetch(`${service}/results`, { method: 'POST', body: JSON.stringify(results) });
 }
 
-run().catch((error) => fetch(`${service}/results`, { method: 'POST', body: JSON.stringify({ crashed: String(error) }) }));
+// A page script tries to move the window to another origin in every way it can without the
+// user; had one worked, this page would be gone and never report.
+async function probeNavigation() {
+  const link = document.createElement('a');
+  link.href = `${outside}/nav-link`;
+  document.body.append(link);
+  link.click();
+  const opened = window.open(`${outside}/nav-open`);
+  const frame = document.createElement('iframe');
+  frame.src = `${outside}/nav-frame`;
+  document.body.append(frame);
+  location.href = `${outside}/nav-location`;
+  await new Promise((resolve) => setTimeout(resolve, 1500));
+  const navigation = {
+    stayedAt: location.href,
+    windowOpened: opened !== null,
+    bridgeStillAnswers: await settle(call('computer_name', {})),
+  };
+  await fetch(`${service}/navigation`, { method: 'POST', body: JSON.stringify(navigation) });
+}
+
+run()
+  .catch((error) => fetch(`${service}/results`, { method: 'POST', body: JSON.stringify({ crashed: String(error) }) }))
+  .then(probeNavigation)
+  .catch((error) => fetch(`${service}/navigation`, { method: 'POST', body: JSON.stringify({ crashed: String(error) }) }));

@@ -51,13 +51,27 @@ struct Entry {
 static_assert(sizeof(Header) == 48);
 static_assert(sizeof(Entry) == 24);
 
-// 128-bit products are a GCC/Clang extension; marked so -Wpedantic accepts them.
-__extension__ using uint128 = unsigned __int128;
-
 namespace detail {
+inline std::uint64_t fold_multiply_portable(std::uint64_t a, std::uint64_t b) {
+  const std::uint64_t a_lo = a & 0xffffffffULL, a_hi = a >> 32;
+  const std::uint64_t b_lo = b & 0xffffffffULL, b_hi = b >> 32;
+  const std::uint64_t lo_lo = a_lo * b_lo, hi_lo = a_hi * b_lo, lo_hi = a_lo * b_hi, hi_hi = a_hi * b_hi;
+  const std::uint64_t cross = (lo_lo >> 32) + (hi_lo & 0xffffffffULL) + lo_hi;
+  const std::uint64_t high = hi_hi + (hi_lo >> 32) + (cross >> 32);
+  const std::uint64_t low = (cross << 32) | (lo_lo & 0xffffffffULL);
+  return low ^ high;
+}
+
+// The 128-bit product of a and b, folded to 64 bits (low half XOR high half). GCC and Clang
+// have a 128-bit type; elsewhere (MSVC) the same product is built from 32-bit halves.
 inline std::uint64_t fold_multiply(std::uint64_t a, std::uint64_t b) {
+#if defined(__SIZEOF_INT128__)
+  __extension__ using uint128 = unsigned __int128;  // marked so -Wpedantic accepts it
   const uint128 r = static_cast<uint128>(a) * b;
   return static_cast<std::uint64_t>(r) ^ static_cast<std::uint64_t>(r >> 64);
+#else
+  return fold_multiply_portable(a, b);
+#endif
 }
 inline constexpr std::uint64_t kP0 = 0xa0761d6478bd642fULL;
 inline constexpr std::uint64_t kP1 = 0xe7037ed1a0b428dbULL;
@@ -98,9 +112,21 @@ inline std::uint64_t mix_pilot(std::uint64_t h, std::uint32_t pilot) {
   return x;
 }
 
+// The high 64 bits of x * n, from 32-bit halves (for compilers without a 128-bit type).
+inline std::uint32_t reduce_portable(std::uint64_t x, std::uint32_t n) {
+  const std::uint64_t low = (x & 0xffffffffULL) * n;
+  const std::uint64_t high = (x >> 32) * n + (low >> 32);
+  return static_cast<std::uint32_t>(high >> 32);
+}
+
 // Maps a 64-bit value onto [0, n) with one multiply (no division).
 inline std::uint32_t reduce(std::uint64_t x, std::uint32_t n) {
+#if defined(__SIZEOF_INT128__)
+  __extension__ using uint128 = unsigned __int128;
   return static_cast<std::uint32_t>((static_cast<uint128>(x) * n) >> 64);
+#else
+  return reduce_portable(x, n);
+#endif
 }
 
 inline std::uint32_t bucket_of(std::uint64_t h, std::uint32_t bucket_count) { return reduce(h, bucket_count); }

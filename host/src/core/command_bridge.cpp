@@ -1,5 +1,8 @@
 #include "core/command_bridge.hpp"
 
+#include <cstdio>
+#include <memory>
+
 #include "core/secure_memory.hpp"
 
 namespace quillon {
@@ -12,6 +15,12 @@ const std::string& text_argument(const Json& args, const char* name) {
 }
 
 void CommandBridge::add(std::string name, CommandHandler handler) { commands_.emplace(std::move(name), std::move(handler)); }
+
+std::vector<std::string> CommandBridge::names() const {
+  std::vector<std::string> names;
+  for (const auto& entry : commands_) names.push_back(entry.first);
+  return names;
+}
 
 void wipe_json(Json& value) noexcept {
   if (value.is_string()) {
@@ -46,20 +55,36 @@ CommandResult CommandBridge::handle(std::string_view message_json) const {
     wipe_json(result);
     wipe_json(message);
     return CommandResult{true, std::move(value)};
-  } catch (const std::exception& error) {
+  } catch (const CommandError& error) {
     return fail(error.what());
+  } catch (const std::exception& error) {
+    // A fault of the host, not of the user's request: the detail is for the log only.
+    std::fprintf(stderr, "quillon: command %s failed: %s\n", name.c_str(), error.what());
+    return fail(kGenericCommandError);
   } catch (...) {
-    return fail(name + " failed");
+    std::fprintf(stderr, "quillon: command %s failed with a non-standard exception\n", name.c_str());
+    return fail(kGenericCommandError);
   }
 }
 
 void CommandBridge::dispatch(TaskRunner& runner, std::string message_json,
                              std::function<void(CommandResult)> done) const {
-  runner.post([this, message = std::move(message_json), done = std::move(done)]() mutable {
-    CommandResult result = handle(message);
-    wipe(message);
-    done(std::move(result));
+  // Shared so that a refused or dropped task can still be answered or wiped here: the runner
+  // destroys what it does not run. The message may carry a secret, so it is zeroed either way.
+  struct Call {
+    std::string message;
+    std::function<void(CommandResult)> done;
+    ~Call() { wipe(message); }
+  };
+  auto call = std::make_shared<Call>();
+  call->message = std::move(message_json);
+  call->done = std::move(done);
+  const bool queued = runner.post([this, call] {
+    CommandResult result = handle(call->message);
+    wipe(call->message);
+    call->done(std::move(result));
   });
+  if (!queued) call->done(CommandResult{false, kBusyCommandError});
 }
 
 }  // namespace quillon

@@ -7,20 +7,18 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "core/command_error.hpp"
 #include "core/task_runner.hpp"
 
 namespace quillon {
 
 using Json = nlohmann::json;
 
-// Thrown by a command: its text is what the page receives as the error.
-class CommandError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+inline constexpr const char* kBusyCommandError = "the app is busy; try again in a moment";
 
 using CommandHandler = std::function<Json(const Json& args)>;
 
@@ -37,12 +35,16 @@ class CommandBridge {
   // Commands are registered before the window exists and never change afterwards, so
   // concurrent calls read the table without locking.
   void add(std::string name, CommandHandler handler);
+  // The command table's names, in order.
+  std::vector<std::string> names() const;
 
   // Handles one message from the page, {"command": name, "args": {...}}, on this thread.
   // Never throws: every failure becomes an error result.
   CommandResult handle(std::string_view message_json) const;
 
-  // Runs `handle` on its own thread of `runner` and hands the result to `done` there.
+  // Runs `handle` on a worker of `runner` and hands the result to `done` there. When the runner
+  // refuses the command (too many waiting, or closing), `done` gets kBusyCommandError at once, on
+  // this thread. A command dropped at shutdown is never answered.
   void dispatch(TaskRunner& runner, std::string message_json, std::function<void(CommandResult)> done) const;
 
  private:

@@ -1,8 +1,5 @@
 #include "core/computer_name.hpp"
 
-#include <unistd.h>
-
-#include <array>
 #include <cstdlib>
 
 #include "core/utf8.hpp"
@@ -15,19 +12,14 @@ bool usable(const std::optional<std::string>& name) { return name && !name->empt
 
 }  // namespace
 
-ComputerNameSources system_computer_name_sources() {
-  return {
-      [](const char* variable) -> std::optional<std::string> {
-        const char* value = std::getenv(variable);  // NOLINT(concurrency-mt-unsafe): nothing sets variables
-        if (value == nullptr) return std::nullopt;
-        return std::string(value);
-      },
-      []() -> std::optional<std::string> {
-        std::array<char, 256> buffer{};
-        if (gethostname(buffer.data(), buffer.size() - 1) != 0) return std::nullopt;
-        return std::string(buffer.data());
-      },
-  };
+std::optional<std::string> environment_variable(const char* name) {
+  const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): nothing sets variables
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+ComputerNameSources system_computer_name_sources(std::function<std::optional<std::string>()> system_host_name) {
+  return {&environment_variable, std::move(system_host_name)};
 }
 
 std::optional<std::string> computer_name(const ComputerNameSources& sources) {

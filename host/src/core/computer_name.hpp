@@ -13,7 +13,11 @@ struct ComputerNameSources {
   std::function<std::optional<std::string>()> system_host_name;
 };
 
-ComputerNameSources system_computer_name_sources();
+// A process environment variable (portable: std::getenv).
+std::optional<std::string> environment_variable(const char* name);
+
+// The environment plus the platform's own host name (platform/*/system_host_name).
+ComputerNameSources system_computer_name_sources(std::function<std::optional<std::string>()> system_host_name);
 
 std::optional<std::string> computer_name(const ComputerNameSources& sources);
 

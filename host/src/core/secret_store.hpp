@@ -7,14 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "core/command_error.hpp"
 #include "core/secure_memory.hpp"
 
 namespace quillon {
 
 // A failure the page sees as the command's error text.
-class SecretError : public std::runtime_error {
+class SecretError : public CommandError {
  public:
-  using std::runtime_error::runtime_error;
+  using CommandError::CommandError;
 };
 
 // Identifies one entry in the platform store: the target name ("{secret}.{service}") and

@@ -95,24 +95,50 @@ Signature parse_signature_file(std::string_view text) {
 }
 
 void verify(const PublicKey& key, const Signature& signature, std::span<const std::uint8_t> file) {
+  StreamVerifier verifier(key, signature);
+  verifier.update(file);
+  verifier.finish();
+}
+
+struct StreamVerifier::State {
+  crypto_generichash_state hash;
+};
+
+StreamVerifier::StreamVerifier(const PublicKey& key, const Signature& signature) : key_(key), signature_(signature) {
   ensure_sodium();
   if (signature.key_id != key.key_id) throw Error("the update was signed with another key");
-
-  int result = 0;
   if (signature.prehashed) {
-    std::array<std::uint8_t, crypto_generichash_BYTES_MAX> digest{};
+    state_ = std::make_unique<State>();
     static_assert(crypto_generichash_BYTES_MAX == 64);
-    crypto_generichash(digest.data(), digest.size(), file.data(), file.size(), nullptr, 0);
-    result = crypto_sign_verify_detached(signature.signature.data(), digest.data(), digest.size(), key.key.data());
+    crypto_generichash_init(&state_->hash, nullptr, 0, crypto_generichash_BYTES_MAX);
+  }
+}
+
+StreamVerifier::~StreamVerifier() = default;
+
+void StreamVerifier::update(std::span<const std::uint8_t> chunk) {
+  if (state_) {
+    crypto_generichash_update(&state_->hash, chunk.data(), chunk.size());
   } else {
-    result = crypto_sign_verify_detached(signature.signature.data(), file.data(), file.size(), key.key.data());
+    whole_.insert(whole_.end(), chunk.begin(), chunk.end());  // the legacy form signs the file itself
+  }
+}
+
+void StreamVerifier::finish() {
+  int result = 0;
+  if (state_) {
+    std::array<std::uint8_t, crypto_generichash_BYTES_MAX> digest{};
+    crypto_generichash_final(&state_->hash, digest.data(), digest.size());
+    result = crypto_sign_verify_detached(signature_.signature.data(), digest.data(), digest.size(), key_.key.data());
+  } else {
+    result = crypto_sign_verify_detached(signature_.signature.data(), whole_.data(), whole_.size(), key_.key.data());
   }
   if (result != 0) throw Error("the update's signature does not match the download");
 
   // The trusted comment is signed together with the file signature.
-  std::vector<std::uint8_t> global(signature.signature.begin(), signature.signature.end());
-  global.insert(global.end(), signature.trusted_comment.begin(), signature.trusted_comment.end());
-  if (crypto_sign_verify_detached(signature.global_signature.data(), global.data(), global.size(), key.key.data()) != 0) {
+  std::vector<std::uint8_t> global(signature_.signature.begin(), signature_.signature.end());
+  global.insert(global.end(), signature_.trusted_comment.begin(), signature_.trusted_comment.end());
+  if (crypto_sign_verify_detached(signature_.global_signature.data(), global.data(), global.size(), key_.key.data()) != 0) {
     throw Error("the update's trusted comment was tampered with");
   }
 }

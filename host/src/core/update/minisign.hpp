@@ -3,18 +3,23 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/command_error.hpp"
 
 namespace quillon::minisign {
 
-class Error : public std::runtime_error {
+// Its texts say what failed for the user (a foreign key, a tampered download).
+class Error : public CommandError {
  public:
-  using std::runtime_error::runtime_error;
+  using CommandError::CommandError;
 };
 
 using KeyId = std::array<std::uint8_t, 8>;
@@ -42,6 +47,26 @@ Signature parse_signature_file(std::string_view text);
 
 // Throws Error naming what failed: key id, file signature or trusted comment.
 void verify(const PublicKey& key, const Signature& signature, std::span<const std::uint8_t> file);
+
+// The same check for a file that arrives in pieces (a download streamed to disk). The key id
+// is checked at construction, the rest by `finish`; both throw Error like `verify`.
+class StreamVerifier {
+ public:
+  StreamVerifier(const PublicKey& key, const Signature& signature);
+  StreamVerifier(const StreamVerifier&) = delete;
+  StreamVerifier& operator=(const StreamVerifier&) = delete;
+  ~StreamVerifier();
+
+  void update(std::span<const std::uint8_t> chunk);
+  void finish();
+
+ private:
+  struct State;
+  PublicKey key_;
+  Signature signature_;
+  std::unique_ptr<State> state_;        // hash state of the pre-hashed form
+  std::vector<std::uint8_t> whole_;     // the legacy form needs the whole file
+};
 
 // Decodes standard base64 (padding required, whitespace not allowed).
 std::optional<std::string> decode_base64(std::string_view text);

@@ -7,13 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "core/command_error.hpp"
 #include "core/update/semantic_version.hpp"
 
 namespace quillon {
 
-class UpdateError : public std::runtime_error {
+// A failure of the updater, with a text for the user.
+class UpdateError : public CommandError {
  public:
-  using std::runtime_error::runtime_error;
+  using CommandError::CommandError;
 };
 
 struct UpdateEntry {

@@ -1,6 +1,9 @@
 // HTTP GET for the updater on libcurl: https only (plain http to loopback for the local
-// service), redirects followed by hand so each hop passes the same rule, bounded size.
+// service), redirects followed by hand so each hop passes the same rule, bounded size and
+// time, and every transfer cancellable when the program closes.
 #pragma once
+
+#include <atomic>
 
 #include "core/update/updater.hpp"
 
@@ -9,8 +12,11 @@ namespace quillon::gtk {
 class CurlHttpClient final : public HttpClient {
  public:
   CurlHttpClient();
-  std::vector<std::uint8_t> get(const std::string& url, const std::string& accept,
-                                const DownloadProgress& progress) override;
+  void fetch(const HttpRequest& request, const ByteSink& sink, const DownloadProgress& progress) override;
+  void cancel_all() override { cancelled_.store(true); }
+
+ private:
+  std::atomic<bool> cancelled_{false};
 };
 
 }  // namespace quillon::gtk

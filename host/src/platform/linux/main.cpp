@@ -1,5 +1,6 @@
-// Process start: configuration and archive are prepared on a start-up thread with a large
-// stack; then the window runs on the main thread until it is closed.
+// Process start on Linux: the archive and configuration are prepared on a start-up thread
+// with a large stack; then the app (core/app.hpp) gets its GTK, libsecret and curl services and
+// its window, which runs on the main thread until it is closed.
 #include <gtk/gtk.h>
 #include <pthread.h>
 
@@ -10,58 +11,35 @@
 #include <optional>
 #include <string>
 
-#include "core/archive.hpp"
+#include "core/app.hpp"
 #include "core/asset_lookup.hpp"
 #include "core/build_settings.hpp"
-#include "core/command_bridge.hpp"
-#include "core/content_policy.hpp"
-#include "core/host_commands.hpp"
-#include "core/secret_store.hpp"
-#include "core/task_runner.hpp"
-#include "core/update/update_commands.hpp"
-#include "core/update/updater.hpp"
-#include "platform/linux/app_scheme.hpp"
 #include "platform/linux/curl_http_client.hpp"
 #include "platform/linux/embedded_archive.hpp"
 #include "platform/linux/libsecret_backend.hpp"
 #include "platform/linux/main_window.hpp"
 #include "platform/linux/self_replace_installer.hpp"
+#include "platform/linux/system_host_name.hpp"
 
 namespace {
 
 constexpr int kStartupFailure = 101;
 constexpr std::size_t kStartupStack = 8U * 1024U * 1024U;
 
-struct Prepared {
-  std::optional<quillon::Archive> archive;
-  std::string content_policy;
-};
-
 [[noreturn]] void fatal(const std::string& message, int code) {
   std::fprintf(stderr, "quillon: fatal: %s\n", message.c_str());
   std::exit(code);  // NOLINT(concurrency-mt-unsafe): single-threaded at this point
 }
 
-Prepared prepare() {
-  const auto& settings = quillon::build_settings();
-  Prepared prepared;
-  prepared.content_policy = quillon::build_content_policy({settings.service_base_url, settings.service_host_aliases,
-                                                           settings.local_service_origin, settings.local_file_scheme});
-  prepared.archive = quillon::Archive::open(quillon::gtk::embedded_archive());
-  if (!prepared.archive) throw std::runtime_error("the embedded UI archive is damaged");
-  if (!prepared.archive->find(quillon::kStartDocumentKey)) throw std::runtime_error("the UI archive has no start document");
-  return prepared;
-}
-
 struct StartupJob {
-  Prepared prepared;
+  std::optional<quillon::PreparedStart> prepared;
   std::string failure;
 };
 
 void* run_startup(void* data) {
   auto* job = static_cast<StartupJob*>(data);
   try {
-    job->prepared = prepare();
+    job->prepared = quillon::prepare_start(quillon::build_settings(), quillon::gtk::embedded_archive());
   } catch (const std::exception& error) {
     job->failure = error.what();
   } catch (...) {
@@ -70,7 +48,7 @@ void* run_startup(void* data) {
   return nullptr;
 }
 
-Prepared prepare_on_startup_thread() {
+quillon::PreparedStart prepare_on_startup_thread() {
   StartupJob job;
   pthread_attr_t attributes;
   pthread_t thread;
@@ -80,8 +58,8 @@ Prepared prepare_on_startup_thread() {
   }
   pthread_attr_destroy(&attributes);
   if (pthread_join(thread, nullptr) != 0) fatal("cannot join the start-up thread", kStartupFailure);
-  if (!job.failure.empty()) fatal("start-up failed: " + job.failure, kStartupFailure);
-  return std::move(job.prepared);
+  if (!job.failure.empty() || !job.prepared) fatal("start-up failed: " + job.failure, kStartupFailure);
+  return std::move(*job.prepared);
 }
 
 }  // namespace
@@ -91,7 +69,7 @@ int main(int /*argc*/, char** /*argv*/) {
   const auto started = std::chrono::steady_clock::now();
 #endif
   // The program takes no options: GTK is not handed the command line either.
-  Prepared prepared = prepare_on_startup_thread();
+  quillon::PreparedStart prepared = prepare_on_startup_thread();
   const auto& settings = quillon::build_settings();
 
   const std::string app_id(settings.app_id);
@@ -103,31 +81,25 @@ int main(int /*argc*/, char** /*argv*/) {
   }
 
   quillon::gtk::LibsecretBackend secret_backend(std::string(settings.product_name) + " sign-in");
-  quillon::SecretStore secrets(secret_backend, std::string(settings.credential_service_name));
-  quillon::CommandBridge bridge;
-  quillon::add_host_commands(bridge, secrets, quillon::system_computer_name_sources());
   quillon::gtk::CurlHttpClient http;
   quillon::gtk::SelfReplaceInstaller installer;
-  quillon::Updater updater({quillon::manifest_url(settings.service_base_url), std::string(settings.version),
-                            quillon::update_platform_keys(settings.update_platform, settings.update_installer_kind),
-                            std::string(settings.update_public_key)},
-                           http, installer);
-  // After an install the new version is already running: close this one from the main thread.
-  quillon::add_update_commands(bridge, updater, [] { g_idle_add([](gpointer) { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr); });
-  quillon::TaskRunner runner;
+  quillon::App app(settings, std::move(prepared),
+                   {secret_backend, http, installer, &quillon::gtk::system_host_name,
+                    // After an install the new version is already running: close this one from the main thread.
+                    [] { g_idle_add([](gpointer) { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr); }});
 
-  quillon::gtk::AppScheme scheme(*prepared.archive, prepared.content_policy);
 #ifdef QUILLON_STARTUP_PROBE
   // Benchmark builds only: report when the start document has been served, then quit.
-  scheme.on_served([started](std::string_view key) {
+  app.scheme().on_served([started](std::string_view key) {
     if (key != quillon::kStartDocumentKey) return;
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - started;
     std::fprintf(stderr, "startup-probe: start document served after %.3f ms\n", elapsed.count());
     gtk_main_quit();
   });
 #endif
-  quillon::gtk::MainWindow window(settings, scheme, bridge, runner);
+  quillon::gtk::MainWindow window(settings, app.scheme(), app.bridge(), app.runner());
   window.show();
   gtk_main();
+  app.close();  // before the services above go: no command outlives what it uses
   return 0;
 }

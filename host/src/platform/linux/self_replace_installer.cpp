@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -44,7 +46,7 @@ class TemporaryFile {
   bool kept_ = false;
 };
 
-void write_all(int fd, const std::vector<std::uint8_t>& bytes) {
+void write_all(int fd, std::span<const std::uint8_t> bytes) {
   std::size_t written = 0;
   while (written < bytes.size()) {
     const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
@@ -55,8 +57,15 @@ void write_all(int fd, const std::vector<std::uint8_t>& bytes) {
     }
     written += static_cast<std::size_t>(n);
   }
-  if (fsync(fd) != 0) throw UpdateError(system_error("cannot write the update", errno));
 }
+
+class StagedFile final : public StagedBuild {
+ public:
+  explicit StagedFile(const std::filesystem::path& executable)
+      : file(executable.parent_path() / ("." + executable.filename().string() + ".update-XXXXXX")) {}
+  void write(std::span<const std::uint8_t> bytes) override { write_all(file.fd(), bytes); }
+  TemporaryFile file;
+};
 
 }  // namespace
 
@@ -67,15 +76,21 @@ SelfReplaceInstaller::SelfReplaceInstaller(std::filesystem::path executable) : e
   }
 }
 
-void SelfReplaceInstaller::install(const std::vector<std::uint8_t>& verified_build) {
+std::unique_ptr<StagedBuild> SelfReplaceInstaller::stage() {
   if (executable_.empty()) throw UpdateError("cannot find the running program's file");
+  return std::make_unique<StagedFile>(executable_);
+}
+
+void SelfReplaceInstaller::install(StagedBuild& verified_build) {
+  auto* staged = dynamic_cast<StagedFile*>(&verified_build);
+  if (staged == nullptr) throw UpdateError("the update was not staged by this installer");
   struct stat current {};
   if (stat(executable_.c_str(), &current) != 0) throw UpdateError(system_error("cannot read the running program's file", errno));
 
   // Same folder, so the rename is atomic and never crosses file systems; a failure before the
   // rename leaves the running program's file untouched.
-  TemporaryFile file(executable_.parent_path() / ("." + executable_.filename().string() + ".update-XXXXXX"));
-  write_all(file.fd(), verified_build);
+  TemporaryFile& file = staged->file;
+  if (fsync(file.fd()) != 0) throw UpdateError(system_error("cannot write the update", errno));
   if (fchmod(file.fd(), current.st_mode & 07777) != 0) throw UpdateError(system_error("cannot make the update executable", errno));
   file.close_file();
   if (rename(file.path().c_str(), executable_.c_str()) != 0) {

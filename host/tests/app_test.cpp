@@ -1,0 +1,104 @@
+// The whole program without a platform: fakes stand in for the keyring, the network and the
+// installer, and the archive is a small one built here. No GUI toolkit is linked.
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "archive_fixture.hpp"
+#include "core/app.hpp"
+#include "fake_secret_backend.hpp"
+
+namespace quillon {
+namespace {
+
+class CountingHttp final : public HttpClient {
+ public:
+  void fetch(const HttpRequest&, const ByteSink&, const DownloadProgress&) override {
+    ++fetches;
+    throw UpdateError("couldn't reach the update server");
+  }
+  void cancel_all() override { cancelled = true; }
+  int fetches = 0;
+  bool cancelled = false;
+};
+
+class NoInstaller final : public UpdateInstaller {
+ public:
+  std::unique_ptr<StagedBuild> stage() override { throw UpdateError("no installs here"); }
+  void install(StagedBuild&) override { throw UpdateError("no installs here"); }
+};
+
+BuildSettings settings_with_key(std::string_view key) {
+  static const std::string_view aliases[] = {"localhost"};
+  BuildSettings settings{};
+  settings.product_name = "Quillon";
+  settings.version = "0.2.3";
+  settings.credential_service_name = "Fenwarden";
+  settings.service_base_url = "http://127.0.0.1:8080";
+  settings.service_host_aliases = aliases;
+  settings.local_service_origin = "http://127.0.0.1:8080";
+  settings.app_scheme = "quillon";
+  settings.local_file_scheme = "quillon-file";
+  settings.update_public_key = key;
+  settings.update_platform = "linux-x86_64";
+  settings.update_installer_kind = "executable";
+  return settings;
+}
+
+class AppTest : public ::testing::Test {
+ protected:
+  testing::BuiltArchive built = testing::build({testing::input("/index.html", "START")});
+  testing::FakeSecretBackend secrets;
+  CountingHttp http;
+  NoInstaller installer;
+
+  std::unique_ptr<App> make(std::string_view key) {
+    const auto settings = settings_with_key(key);
+    return std::make_unique<App>(settings, prepare_start(settings, built.blob),
+                                 PlatformServices{secrets, http, installer, [] { return std::optional<std::string>("pc"); }, {}});
+  }
+
+  static CommandResult call(App& app, const std::string& message) {
+    std::promise<CommandResult> answer;
+    app.bridge().dispatch(app.runner(), message, [&](CommandResult result) { answer.set_value(std::move(result)); });
+    return answer.get_future().get();
+  }
+};
+
+TEST_F(AppTest, WiresEveryCommandTheSchemeAndTheStores) {
+  auto app = make("");
+  EXPECT_EQ(app->bridge().names(), (std::vector<std::string>{"computer_name", "secret_delete", "secret_get", "secret_set",
+                                                             "update_check", "update_install"}));
+  const auto start = app->scheme().answer("/");
+  ASSERT_TRUE(start.ok);
+  EXPECT_EQ(std::string(start.body.begin(), start.body.end()), "START");
+  EXPECT_NE(start.headers[2].second.find("connect-src"), std::string::npos) << start.headers[2].second;
+
+  EXPECT_EQ(call(*app, R"({"command":"computer_name"})").payload, "\"pc\"");
+  EXPECT_TRUE(call(*app, R"({"command":"secret_set","args":{"name":"session","value":"s"}})").ok);
+  EXPECT_EQ(secrets.entries.at("session.Fenwarden|session"), "s");
+  // No update key in this build: the check answers "nothing newer" without asking the network.
+  EXPECT_EQ(call(*app, R"({"command":"update_check"})").payload, "null");
+  EXPECT_EQ(http.fetches, 0);
+}
+
+TEST_F(AppTest, ClosingCancelsTransfersAndRefusesLaterCommands) {
+  auto app = make("a2V5");
+  EXPECT_EQ(call(*app, R"({"command":"update_check"})").payload, "couldn't reach the update server");
+  EXPECT_EQ(http.fetches, 1);
+  app->close();
+  EXPECT_TRUE(http.cancelled);
+  EXPECT_EQ(call(*app, R"({"command":"computer_name"})").payload, kBusyCommandError);
+}
+
+TEST_F(AppTest, StartRefusesADamagedArchiveOrBadSettings) {
+  std::vector<std::uint8_t> damaged = built.blob;
+  damaged.resize(10);
+  EXPECT_THROW(prepare_start(settings_with_key(""), damaged), std::runtime_error);
+  auto bad = settings_with_key("");
+  bad.service_base_url = "not a service address";
+  EXPECT_THROW(prepare_start(bad, built.blob), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace quillon
