@@ -1,19 +1,21 @@
 // Start-up of the built UI against a static page with the same heading, in headless Chromium: how long after
 // navigation the sign-in screen is mounted, and how many bytes the start needs. Each run is a fresh browser with a
-// fresh profile (nothing cached, as when the program starts), the two pages taking turns so that both see the same
-// machine load. Prints figures; it is no test and fails only when it cannot measure.
+// fresh profile (nothing cached, as when the program starts), the pages taking turns so that all see the same
+// machine load. A third page, React alone mounting the same heading, shows how much of the gap is the library's
+// own start and how much is ours. Prints figures; it is no test and fails only when it cannot measure.
 //
 //   npm run bench:startup                 12 runs of each page
 //   npm run bench:startup -- --runs 20
 
-import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
+import { mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { createServer, type Server } from 'node:http';
 import { cpus, loadavg, tmpdir } from 'node:os';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
 import { brotliCompressSync, constants as zlib } from 'node:zlib';
 import { chromium } from 'playwright-core';
-import { buildUi } from '../browser/harness.ts';
+import { build } from 'vite';
+import { buildUi, repoRoot } from '../browser/harness.ts';
 
 const { values: options } = parseArgs({ options: { runs: { type: 'string', default: '12' } } });
 const runs = Math.max(10, Number(options.runs));
@@ -37,6 +39,27 @@ const probe = `(() => {
   observer.observe(document, { childList: true, subtree: true });
 })();`;
 
+/** React and nothing else, mounting the same heading: the floor for any start-up that draws with React. */
+async function buildReactAlone(): Promise<{ dir: string; remove(): Promise<void> }> {
+  const source = await mkdtemp(path.join(tmpdir(), 'quillon-react-alone-'));
+  const dir = await mkdtemp(path.join(tmpdir(), 'quillon-react-alone-dist-'));
+  const modules = path.join(repoRoot, 'node_modules');
+  await writeFile(
+    path.join(source, 'index.html'),
+    '<!doctype html><html lang="en"><head><meta charset="UTF-8"><title>React</title>' +
+      '<script type="module" src="./main.js"></script></head><body><div id="root"></div></body></html>',
+  );
+  await writeFile(
+    path.join(source, 'main.js'),
+    `import { createElement } from '${modules}/react/index.js';
+import { createRoot } from '${modules}/react-dom/client.js';
+createRoot(document.getElementById('root')).render(createElement('main', null, createElement('h1', null, ${JSON.stringify(heading)})));`,
+  );
+  await build({ configFile: false, root: source, base: '/react/', logLevel: 'warn', build: { outDir: dir, emptyOutDir: true } });
+  await rm(source, { recursive: true, force: true });
+  return { dir, remove: () => rm(dir, { recursive: true, force: true }) };
+}
+
 const types: Record<string, string> = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
@@ -45,14 +68,19 @@ const types: Record<string, string> = {
   '.svg': 'image/svg+xml',
 };
 
-/** Serves the built UI at / and the static page at /static.html, both from one origin. */
-function serve(dir: string): Promise<{ server: Server; url: string }> {
+/** Serves the built UI at /, React alone under /react/ and the static page at /static.html, from one origin. */
+function serve(uiDir: string, reactDir: string): Promise<{ server: Server; url: string }> {
   const server = createServer((req, res) => {
-    const pathname = new URL(req.url ?? '/', 'http://x').pathname;
+    let pathname = new URL(req.url ?? '/', 'http://x').pathname;
     if (pathname === '/static.html') {
       res.writeHead(200, { 'content-type': types['.html'] });
       res.end(staticPage);
       return;
+    }
+    let dir = uiDir;
+    if (pathname.startsWith('/react/')) {
+      dir = reactDir;
+      pathname = pathname.slice('/react'.length);
     }
     const file = path.join(dir, pathname === '/' ? 'index.html' : pathname);
     if (!file.startsWith(dir + path.sep)) {
@@ -142,7 +170,8 @@ async function sizes(dir: string) {
 }
 
 const ui = await buildUi('http://127.0.0.1:8080');
-const { server, url } = await serve(ui.dir);
+const reactAlone = await buildReactAlone();
+const { server, url } = await serve(ui.dir, reactAlone.dir);
 try {
   const figures = await sizes(ui.dir);
   console.log('Files of the build (brotli, quality 11):');
@@ -156,15 +185,18 @@ try {
   await measure(`${url}/`);
   const app: Run[] = [];
   const plain: Run[] = [];
+  const react: Run[] = [];
   for (let i = 0; i < runs; i++) {
     plain.push(await measure(`${url}/static.html`));
     app.push(await measure(`${url}/`));
+    react.push(await measure(`${url}/react/`));
     process.stdout.write(`\rruns: ${i + 1}/${runs}`);
   }
   process.stdout.write('\n');
 
   const appMounted = median(app.map((run) => run.mounted));
   const plainMounted = median(plain.map((run) => run.mounted));
+  const reactMounted = median(react.map((run) => run.mounted));
   const appPainted = median(app.map((run) => run.painted));
   const plainPainted = median(plain.map((run) => run.painted));
   const startKb = figures.startScript.brotli / 1024;
@@ -174,6 +206,8 @@ try {
       `load average ${loadavg()[0]!.toFixed(1)} at the end):`,
     `  heading in the document: UI ${appMounted.toFixed(1)}, static page ${plainMounted.toFixed(1)}: ` +
       `+${after.toFixed(1)} ms, ${(appMounted / plainMounted).toFixed(2)}x (goal: at most +${goals.afterStaticMs} ms)`,
+    `  React alone mounting the same heading: ${reactMounted.toFixed(1)}: +${(reactMounted - plainMounted).toFixed(1)} ms ` +
+      `after the static page; the UI is +${(appMounted - reactMounted).toFixed(1)} ms after React alone`,
     `  first frame painted after it: UI ${appPainted.toFixed(1)}, static page ${plainPainted.toFixed(1)}: ` +
       `+${(appPainted - plainPainted).toFixed(1)} ms, ${(appPainted / plainPainted).toFixed(2)}x`,
     `Start chunk ${figures.startScript.file}: ${kb(figures.startScript.brotli)} brotli (goal: at most ${goals.startChunkKb} KB); ` +
@@ -184,4 +218,5 @@ try {
 } finally {
   server.close();
   await ui.remove();
+  await reactAlone.remove();
 }
