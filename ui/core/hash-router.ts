@@ -38,8 +38,13 @@ function addressChanged(): void {
  */
 export function addLeaveGuard(guard: LeaveGuard): () => void {
   leaveGuards.add(guard);
-  shownAddress ??= currentAddress();
-  return () => leaveGuards.delete(guard);
+  shownAddress = currentAddress();
+  // Listening while guarded, so a change from outside is seen even where no screen reads the address.
+  const stopListening = subscribe(() => undefined);
+  return () => {
+    leaveGuards.delete(guard);
+    stopListening();
+  };
 }
 
 function subscribe(listener: () => void): () => void {

@@ -115,6 +115,18 @@ describe('SaveBar', () => {
     expect(currentAddress()).toBe('/kits');
   });
 
+  it('the back button with unsaved changes is turned back until the user says "Leave"', () => {
+    render(<Screen />, { wrapper: withSession() });
+    fireEvent.change(screen.getByLabelText('Currency'), { target: { value: 'Gold' } });
+    act(() => {
+      window.history.pushState(null, '', '#/kits');
+      window.dispatchEvent(new PopStateEvent('popstate'));
+    });
+    expect(currentAddress()).toBe('/economy');
+    fireEvent.click(screen.getByRole('button', { name: 'Leave' }));
+    expect(currentAddress()).toBe('/kits');
+  });
+
   it('a clean form lets the user leave without asking', () => {
     render(<Screen />, { wrapper: withSession() });
     act(() => navigate('/kits'));
