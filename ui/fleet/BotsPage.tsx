@@ -120,51 +120,51 @@ export function BotsPage() {
     <>
       <PageHeader title="Bots" status={failedFirstLoad ? null : headerStatusLine(counts)} />
       <div className="page-body">
-        {loadError !== null && <ErrorBanner message={`Couldn't load your bots: ${loadError}`} retry={() => void refresh()} />}
+        {loadError !== null && <ErrorBanner message={`Couldn't load your bots: ${loadError}`} retry={refresh} />}
         {actions.actionError && <ErrorBanner message={actions.actionError} />}
         {totals !== null && totals.counts.all > 0 && (
           <FleetSummary running={totals.counts.running} all={totals.counts.all} players={totals.players} stats={stats} />
         )}
         {!failedFirstLoad && (
-        <ListWithPanel
-          panelWidth={320}
-          panelKey={selection.selected}
-          list={
-            <BotList
-              rows={sorted}
-              visible={visible}
-              counts={counts}
-              filter={filter}
-              search={search}
-              selectedId={selection.selected}
-              clock={clock}
-              onFilter={chooseFilter}
-              onSearch={changeSearch}
-              onClearFilters={clearFilters}
-              onToggle={toggle}
-              onSelect={selectByKeyboard}
-              tableRef={table}
-            />
-          }
-          panel={
-            selectedRow && (
-              <BotSidePanel
-                row={selectedRow}
-                clock={rowCountsDown(selectedRow) ? clock : 0}
-                servers={serverList}
-                bots={bots ?? []}
-                activity={activity}
-                rights={rights ?? { manage: false, note: null }}
-                mayUseServer={mayUseServer}
-                hidden={selectedHidden}
-                actions={actions}
-                collator={collator}
-                panelRef={panel}
-                onClose={closePanel}
+          <ListWithPanel
+            panelWidth={320}
+            panelKey={selection.selected}
+            list={
+              <BotList
+                rows={sorted}
+                visible={visible}
+                counts={counts}
+                filter={filter}
+                search={search}
+                selectedId={selection.selected}
+                clock={clock}
+                onFilter={chooseFilter}
+                onSearch={changeSearch}
+                onClearFilters={clearFilters}
+                onToggle={toggle}
+                onSelect={selectByKeyboard}
+                tableRef={table}
               />
-            )
-          }
-        />
+            }
+            panel={
+              selectedRow && (
+                <BotSidePanel
+                  row={selectedRow}
+                  clock={rowCountsDown(selectedRow) ? clock : 0}
+                  servers={serverList}
+                  bots={bots ?? []}
+                  activity={activity}
+                  rights={rights ?? { manage: false, note: null }}
+                  mayUseServer={mayUseServer}
+                  hidden={selectedHidden}
+                  actions={actions}
+                  collator={collator}
+                  panelRef={panel}
+                  onClose={closePanel}
+                />
+              )
+            }
+          />
         )}
       </div>
     </>

@@ -1,14 +1,36 @@
-import { CircleAlert } from 'lucide-react';
+import { CircleAlert, LoaderCircle } from 'lucide-react';
+import { useEffect, useRef, useState } from 'react';
 import './error-banner.css';
 
-/** A failure of the whole screen, with "Try again" when the screen can retry. */
-export function ErrorBanner({ message, retry }: { message: string; retry?: () => void }) {
+/**
+ * A failure of the whole screen, with "Try again" when the screen can retry. A retry that returns a promise keeps
+ * the button busy until it settles, so a press that fails again still shows it was tried.
+ */
+export function ErrorBanner({ message, retry }: { message: string; retry?: () => void | Promise<unknown> }) {
+  const [trying, setTrying] = useState(false);
+  const mounted = useRef(false);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+  const tryAgain = () => {
+    const result = retry?.();
+    if (!(result instanceof Promise)) return;
+    setTrying(true);
+    const settle = () => {
+      if (mounted.current) setTrying(false);
+    };
+    result.then(settle, settle);
+  };
   return (
     <div role="alert" className="error-banner tinted tinted-err">
       <CircleAlert className="error-banner-icon" size={16} aria-hidden="true" />
       <span className="error-banner-text">{message}</span>
       {retry && (
-        <button type="button" className="button button-quiet button-small" onClick={retry}>
+        <button type="button" className="button button-quiet button-small" disabled={trying} aria-busy={trying || undefined} onClick={tryAgain}>
+          {trying && <LoaderCircle className="spin" size={14} aria-hidden="true" />}
           Try again
         </button>
       )}

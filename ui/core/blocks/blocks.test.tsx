@@ -119,6 +119,14 @@ describe('small blocks', () => {
     view.rerender(<ErrorBanner message="x" retry={retry} />);
     await userEvent.setup().click(screen.getByRole('button', { name: 'Try again' }));
     expect(retry).toHaveBeenCalledOnce();
+
+    // A retry on its way keeps the button busy until it settles.
+    let settle = () => undefined as void;
+    view.rerender(<ErrorBanner message="x" retry={() => new Promise<void>((resolve) => (settle = resolve))} />);
+    await userEvent.setup().click(screen.getByRole('button', { name: 'Try again' }));
+    expect(screen.getByRole('button', { name: 'Try again' })).toBeDisabled();
+    await act(async () => settle());
+    expect(screen.getByRole('button', { name: 'Try again' })).toBeEnabled();
   });
 
   it('FormField names its control by the label alone and focuses it from the label', async () => {
