@@ -1,5 +1,6 @@
 import { PERMISSION_KEYS, type PermissionKey } from './auth/permissions.ts';
 import { USER_TOKEN_PREFIX, derivedToken, hashToken } from './auth/tokens.ts';
+import { seedEvents } from './demo-events.ts';
 import type { Account, Bot, BotLive, Millis, Server, Store, User } from './store.ts';
 
 const MINUTE = 60_000;
@@ -324,6 +325,7 @@ export function loadDemoData(
   }
 
   seedActivity(store, now);
+  seedEvents(store, DEMO.accounts.main, { island: DEMO.servers.island, scorched: DEMO.servers.scorched }, now);
   if (options.fleetSize !== undefined) addGeneratedFleet(store, options.fleetSize, now);
   store.saveAll();
 }

@@ -1,5 +1,6 @@
 import type { BotOrders } from './bot-orders.ts';
 import type { Clock } from './clock.ts';
+import type { DiscordPoster } from './discord/discord-poster.ts';
 import type { Fleet } from './fleet.ts';
 import type { SignInPacing } from './auth/sign-in-pacing.ts';
 import type { LiveHub } from './live/hub.ts';
@@ -15,4 +16,6 @@ export interface Deps {
   readonly orders: BotOrders;
   /** Failed sign-ins per user name and address, to slow down guessing. */
   readonly pacing: SignInPacing;
+  /** Posts to Discord webhooks (in test mode to a test's receiver, otherwise only reported). */
+  readonly discord: DiscordPoster;
 }

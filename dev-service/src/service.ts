@@ -16,11 +16,13 @@ import { createLiveSocketServer } from './live/socket.ts';
 import { pruneSessions, sessionEndReason } from './auth/sessions.ts';
 import { SignInPacing } from './auth/sign-in-pacing.ts';
 import { allowedHosts, isAllowedHost } from './http/host.ts';
+import { DiscordPoster } from './discord/discord-poster.ts';
 import { createRandom } from './random.ts';
 import { registerAccountRoutes } from './routes/account.ts';
 import { registerAuthRoutes } from './routes/auth.ts';
 import { registerBotRoutes } from './routes/bots.ts';
 import { registerDownloadRoutes } from './routes/downloads.ts';
+import { registerEventRoutes } from './routes/events.ts';
 import { registerLiveRoutes } from './routes/live.ts';
 import { CLOCK_OFFSET_SETTING, registerTestControlRoutes, type TestControlOptions } from './routes/test-control.ts';
 import { FleetSimulator } from './simulator.ts';
@@ -109,6 +111,7 @@ function buildRouter(deps: Deps, downloads: UpdateDownloads, testControl: TestCo
   registerLiveRoutes(router, deps);
   registerAccountRoutes(router, deps);
   registerBotRoutes(router, deps);
+  registerEventRoutes(router, deps);
   registerDownloadRoutes(router, downloads);
   if (testControl) registerTestControlRoutes(router, deps, testControl);
   return router;
@@ -167,11 +170,13 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
   const fleet = new Fleet(store, hub, clock);
   const orders = new BotOrders(store, fleet, clock);
   const pacing = new SignInPacing();
-  const deps: Deps = { store, clock, hub, fleet, orders, pacing };
+  const discord = new DiscordPoster(report);
+  const deps: Deps = { store, clock, hub, fleet, orders, pacing, discord };
   const downloads = new UpdateDownloads(updatesDir);
   const reset = (): void => {
     orders.clear();
     pacing.clear();
+    discord.useReceiver(null);
     downloads.useManifestFile();
     store.transaction(() => {
       store.clear();

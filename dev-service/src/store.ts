@@ -112,6 +112,34 @@ export interface SignInAttempt {
   readonly reason: string | null;
 }
 
+/** The records of the event screens, by the table that holds them. */
+export type EventRecordKind = 'hunt' | 'giveaway' | 'pool';
+
+/**
+ * A hunt, giveaway or loot pool. The service reads only a few of its fields (the webhook, the pool's entries); the
+ * rest is kept as the screen sent it.
+ */
+export interface EventRecord {
+  readonly id: string;
+  readonly accountId: string;
+  /** Every field but the id. */
+  fields: Record<string, unknown>;
+}
+
+/** One run of a hunt or giveaway. */
+export interface EventRun {
+  readonly id: string;
+  readonly accountId: string;
+  readonly kind: 'hunt' | 'giveaway';
+  readonly refId: string;
+  readonly createdAt: Millis;
+  /** The run's other fields (status, loot, detail, winner, …). */
+  fields: Record<string, unknown>;
+}
+
+/** Newest runs of hunts and giveaways kept per account. */
+export const EVENT_RUNS_KEPT = 200;
+
 /** Newest activity is kept up to this many events per account. */
 export const ACTIVITY_KEPT = 500;
 /** Oldest sign-in attempts are dropped beyond this many, so a flood of attempts cannot fill the disk. */
@@ -235,6 +263,29 @@ function activityFrom(row: Row): ActivityEvent {
   };
 }
 
+function eventRecordFrom(row: Row): EventRecord {
+  return {
+    id: need(row.id, isText, 'id'),
+    accountId: need(row.account_id, isText, 'account_id'),
+    fields: json(row.record, isRecord, 'record'),
+  };
+}
+
+const isRunKind = (value: unknown): value is EventRun['kind'] => value === 'hunt' || value === 'giveaway';
+
+function eventRunFrom(row: Row): EventRun {
+  return {
+    id: need(row.id, isText, 'id'),
+    accountId: need(row.account_id, isText, 'account_id'),
+    kind: need(row.kind, isRunKind, 'kind'),
+    refId: need(row.ref_id, isText, 'ref_id'),
+    createdAt: need(row.created_at, isNumber, 'created_at'),
+    fields: json(row.record, isRecord, 'record'),
+  };
+}
+
+const EVENT_TABLES: Readonly<Record<EventRecordKind, string>> = { hunt: 'hunts', giveaway: 'giveaways', pool: 'loot_pools' };
+
 function sessionFrom(row: Row): Session {
   return {
     id: need(row.id, isText, 'id'),
@@ -261,7 +312,7 @@ function signInFrom(row: Row): SignInAttempt {
 }
 
 /** Tables in the order they can be emptied without breaking a reference. */
-const TABLES_CHILD_FIRST = ['session_tokens', 'sessions', 'sign_ins', 'activity', 'user_devices', 'bots', 'servers', 'users', 'accounts', 'meta'];
+const TABLES_CHILD_FIRST = ['event_runs', 'hunts', 'giveaways', 'loot_pools', 'session_tokens', 'sessions', 'sign_ins', 'activity', 'user_devices', 'bots', 'servers', 'users', 'accounts', 'meta'];
 
 /**
  * All state of the service. SQLite holds it (see `store/migrations.ts` for the layout); the maps below are its
@@ -281,6 +332,14 @@ export class Store {
   readonly sessionTokens = new Map<string, SessionToken>();
   /** Oldest first. */
   readonly signIns: SignInAttempt[] = [];
+  /** Hunts, giveaways and loot pools by kind and id, each in the order of creation. */
+  readonly eventRecords: Readonly<Record<EventRecordKind, Map<string, EventRecord>>> = {
+    hunt: new Map(),
+    giveaway: new Map(),
+    pool: new Map(),
+  };
+  /** Runs of hunts and giveaways per account, newest first. */
+  readonly eventRuns = new Map<string, EventRun[]>();
   private sequence = 0;
   private depth = 0;
   private writes = 0;
@@ -323,7 +382,16 @@ export class Store {
       signIn: prepare(`INSERT INTO sign_ins (id, at, account_id, username, device_name, device_id, new_device, ip, ok, reason)
         VALUES (@id, @at, @accountId, @username, @deviceName, @deviceId, @newDevice, @ip, @ok, @reason)`),
       dropSignIn: prepare('DELETE FROM sign_ins WHERE id = ?'),
+      eventRun: prepare(`INSERT INTO event_runs (id, account_id, kind, ref_id, created_at, record)
+        VALUES (@id, @accountId, @kind, @refId, @createdAt, @record)
+        ON CONFLICT (id) DO UPDATE SET record = excluded.record`),
+      dropEventRun: prepare('DELETE FROM event_runs WHERE id = ?'),
     };
+    for (const [kind, table] of Object.entries(EVENT_TABLES)) {
+      this.statements[`${kind}Record`] = prepare(`INSERT INTO ${table} (id, account_id, record) VALUES (@id, @accountId, @record)
+        ON CONFLICT (id) DO UPDATE SET record = excluded.record`);
+      this.statements[`${kind}Drop`] = prepare(`DELETE FROM ${table} WHERE id = ?`);
+    }
     this.load();
   }
 
@@ -402,6 +470,10 @@ export class Store {
       for (const session of this.sessions.values()) this.saveSession(session);
       for (const [hash, token] of this.sessionTokens) this.write('token', [hash, token.sessionId, token.retiredAt]);
       for (const attempt of this.signIns) this.writeSignIn(attempt);
+      for (const kind of Object.keys(EVENT_TABLES) as EventRecordKind[]) {
+        for (const record of this.eventRecords[kind].values()) this.saveEventRecord(kind, record);
+      }
+      for (const runs of this.eventRuns.values()) for (const run of [...runs].reverse()) this.writeEventRun(run);
     });
   }
 
@@ -555,6 +627,49 @@ export class Store {
     });
   }
 
+  /** The account's hunts, giveaways or loot pools, in the order of creation. */
+  eventRecordsOf(kind: EventRecordKind, accountId: string): EventRecord[] {
+    return [...this.eventRecords[kind].values()].filter((record) => record.accountId === accountId);
+  }
+
+  /** Creates or replaces a hunt, giveaway or loot pool (a replaced one keeps its place in the list). */
+  saveEventRecord(kind: EventRecordKind, record: EventRecord): void {
+    this.eventRecords[kind].set(record.id, record);
+    this.write(`${kind}Record`, [{ id: record.id, accountId: record.accountId, record: JSON.stringify(record.fields) }]);
+  }
+
+  dropEventRecord(kind: EventRecordKind, id: string): void {
+    this.eventRecords[kind].delete(id);
+    this.write(`${kind}Drop`, [id]);
+  }
+
+  /** The account's runs of hunts and giveaways, newest first. */
+  eventRunsOf(accountId: string): EventRun[] {
+    let list = this.eventRuns.get(accountId);
+    if (!list) {
+      list = [];
+      this.eventRuns.set(accountId, list);
+    }
+    return list;
+  }
+
+  /** Records a new run; the oldest beyond `EVENT_RUNS_KEPT` of its account are dropped. */
+  addEventRun(run: Omit<EventRun, 'id'>): EventRun {
+    return this.transaction(() => {
+      const stored: EventRun = { id: this.newId('run'), ...run };
+      const list = this.eventRunsOf(run.accountId);
+      list.unshift(stored);
+      this.writeEventRun(stored);
+      for (const dropped of list.splice(EVENT_RUNS_KEPT)) this.write('dropEventRun', [dropped.id]);
+      return stored;
+    });
+  }
+
+  /** Writes a run's changed fields (a giveaway that closed, a hunt that finished). */
+  saveEventRun(run: EventRun): void {
+    this.writeEventRun(run);
+  }
+
   /** Runs SQLite's full check of the database; answers its lines ("ok" when intact). */
   integrityCheck(): string[] {
     return (this.db.pragma('integrity_check') as { integrity_check: string }[]).map((row) => row.integrity_check);
@@ -562,6 +677,10 @@ export class Store {
 
   private writeActivity(accountId: string | null, event: ActivityEvent): void {
     this.write('activity', [{ ...event, accountId }]);
+  }
+
+  private writeEventRun(run: EventRun): void {
+    this.write('eventRun', [{ ...run, record: JSON.stringify(run.fields) }]);
   }
 
   private writeSignIn(attempt: SignInAttempt): void {
@@ -596,6 +715,8 @@ export class Store {
     this.sessions.clear();
     this.sessionTokens.clear();
     this.signIns.length = 0;
+    for (const records of Object.values(this.eventRecords)) records.clear();
+    this.eventRuns.clear();
   }
 
   private reload(): void {
@@ -644,5 +765,13 @@ export class Store {
       },
     );
     each('sign_ins', 'SELECT * FROM sign_ins ORDER BY seq', signInFrom, (attempt) => this.signIns.push(attempt));
+    for (const [kind, table] of Object.entries(EVENT_TABLES) as [EventRecordKind, string][]) {
+      each(table, `SELECT * FROM ${table} ORDER BY seq`, eventRecordFrom, (record) => {
+        if (this.accounts.has(record.accountId)) this.eventRecords[kind].set(record.id, record);
+      });
+    }
+    each('event_runs', 'SELECT * FROM event_runs ORDER BY seq DESC', eventRunFrom, (run) => {
+      if (this.accounts.has(run.accountId)) this.eventRunsOf(run.accountId).push(run);
+    });
   }
 }

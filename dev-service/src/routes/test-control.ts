@@ -210,6 +210,16 @@ export function registerTestControlRoutes(router: Router, deps: Deps, options: T
     return ok({ applied, ...ordersView(orders) });
   });
 
+  // Discord posts go to the test's own receiver (an address on this computer), or, with null, are reported again.
+  changes.post(`${p}/discord-receiver`, async (ctx) => {
+    const input = checkBody(await ctx.body(), { receiver: nullable(text({ min: 1, max: 100 })) });
+    if (input.receiver !== null && !/^http:\/\/127\.0\.0\.1:[0-9]{1,5}$/.test(input.receiver)) {
+      throw badRequest('receiver must be http://127.0.0.1:{port}.');
+    }
+    deps.discord.useReceiver(input.receiver);
+    return ok({ receiver: input.receiver });
+  });
+
   // The text is served as it stands (also when it is not valid JSON), so tests can offer broken manifests too.
   changes.put(`${p}/update-manifest`, async (ctx) => {
     const text = await readJsonText(ctx.req);

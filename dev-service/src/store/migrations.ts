@@ -116,4 +116,42 @@ export const MIGRATIONS: readonly string[] = [
     reason TEXT
   ) STRICT;
   `,
+  // 2: the event screens' records (hunts, giveaways, loot pools) and the runs of hunts and giveaways. A record's
+  // fields are its JSON text, as the screens edit it; seq keeps the order of creation.
+  `
+  CREATE TABLE hunts (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    id TEXT NOT NULL UNIQUE,
+    account_id TEXT NOT NULL REFERENCES accounts (id),
+    record TEXT NOT NULL
+  ) STRICT;
+  CREATE INDEX hunts_by_account ON hunts (account_id, seq);
+
+  CREATE TABLE giveaways (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    id TEXT NOT NULL UNIQUE,
+    account_id TEXT NOT NULL REFERENCES accounts (id),
+    record TEXT NOT NULL
+  ) STRICT;
+  CREATE INDEX giveaways_by_account ON giveaways (account_id, seq);
+
+  CREATE TABLE loot_pools (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    id TEXT NOT NULL UNIQUE,
+    account_id TEXT NOT NULL REFERENCES accounts (id),
+    record TEXT NOT NULL
+  ) STRICT;
+  CREATE INDEX loot_pools_by_account ON loot_pools (account_id, seq);
+
+  CREATE TABLE event_runs (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    id TEXT NOT NULL UNIQUE,
+    account_id TEXT NOT NULL REFERENCES accounts (id),
+    kind TEXT NOT NULL,
+    ref_id TEXT NOT NULL,
+    created_at INTEGER NOT NULL,
+    record TEXT NOT NULL
+  ) STRICT;
+  CREATE INDEX event_runs_by_account ON event_runs (account_id, seq);
+  `,
 ];
