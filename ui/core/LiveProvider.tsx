@@ -6,6 +6,7 @@ import { decodeFrame, initialLiveState, liveReducer } from './live-state.ts';
 import type { LiveState } from './live-types.ts';
 import type { ActivityEvent, OverviewAnswer } from './overview-types.ts';
 import { request } from './request.ts';
+import { withQuery } from './service-path.ts';
 import { useFrameBatchedReducer } from './use-frame-batched-reducer.ts';
 import { useLoad } from './use-service-data.ts';
 import { liveFeedAddress, serviceBaseUrl } from './service-address.ts';
@@ -14,7 +15,8 @@ import { forceSignOut } from './sign-out.ts';
 
 export const overviewPollMs = 30_000;
 export const settleDelayMs = 1_500;
-export const overviewPath = '/account/overview?limit=60';
+/** The overview with the 60 newest activity events. */
+export const overviewPath = withQuery('/account/overview', { limit: 60 });
 
 const noActivity: ActivityEvent[] = [];
 const noRecords: never[] = [];
