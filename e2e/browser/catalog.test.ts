@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { createServer, type Server } from 'node:http';
 import { createRequire } from 'node:module';
-import { mkdir } from 'node:fs/promises';
+import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, beforeEach, describe, it } from 'node:test';
 import type { AxeResults } from 'axe-core';
@@ -25,6 +25,12 @@ async function seriousViolations(page: Page, selector: string): Promise<string[]
     .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')
     .map((violation) => `${violation.id}: ${violation.help} (${violation.nodes.map((node) => node.target.join(' ')).join(', ')})`);
 }
+
+/** A 2 by 2 PNG, standing in for the icons the catalog does not ship yet. */
+const fixtureIcon = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAYAAABytg0kAAAAEUlEQVR4nGPQz3/9H4QZYAwAVVoKIW4vgIQAAAAASUVORK5CYII=',
+  'base64',
+);
 
 const picked = (page: Page) => page.locator('output[aria-label="Picked"]');
 const cells = (page: Page) => page.locator('[data-picker-cell] .picker-cell-name');
@@ -126,6 +132,44 @@ describe('catalog pickers in Chromium', { timeout: 240_000 }, () => {
     await page.screenshot({ path: path.join(screenshotDir, 'dino-picker-rex.png') });
     await page.keyboard.press('Enter');
     assert.match((await picked(page).textContent()) ?? '', /^Rex \/Game\//);
+  });
+
+  it('icons: a tile shows its image once it scrolls into view, and not before', async () => {
+    const page = (browser as Browser).page;
+    // The shipped catalog has no icons yet: this build gets one small image per item.
+    const itemsFile = path.join(ui.dir, 'ark/items.json');
+    const shipped = await readFile(itemsFile, 'utf8');
+    const items = JSON.parse(shipped) as { className: string; icon: string | null }[];
+    await mkdir(path.join(ui.dir, 'ark/icons'), { recursive: true });
+    try {
+      for (const item of items) {
+        item.icon = `icons/${item.className}.png`;
+        await writeFile(path.join(ui.dir, 'ark', item.icon), fixtureIcon);
+      }
+      await writeFile(itemsFile, JSON.stringify(items));
+      const requested: string[] = [];
+      page.on('request', (request) => {
+        if (request.url().includes('/ark/icons/')) requested.push(decodeURIComponent(request.url().split('/ark/icons/')[1] ?? ''));
+      });
+      await page.reload();
+      await page.getByRole('button', { name: 'Add item' }).click();
+      await page.getByText(/^Showing 120 of /).waitFor();
+      const first = page.locator('[data-picker-cell] img').first();
+      await page.waitForFunction(() => (document.querySelector('[data-picker-cell] img') as HTMLImageElement | null)?.naturalWidth === 2);
+      assert.equal(await first.getAttribute('alt'), '');
+      assert.ok(requested.includes('PrimalItemArmor_MetalHelmet.png'));
+      const lastCell = page.locator('[data-picker-cell]').last();
+      const lastIcon = `${(await lastCell.locator('img').getAttribute('src'))?.split('/').pop()}`;
+      assert.ok(!requested.includes(lastIcon), 'the 120th icon waits until it is scrolled to');
+      await page.locator('.picker-results').evaluate((area) => area.scrollTo(0, area.scrollHeight));
+      await page.waitForFunction(
+        () => [...document.querySelectorAll<HTMLImageElement>('[data-picker-cell] img')].at(-1)?.naturalWidth === 2,
+      );
+      assert.ok(requested.includes(lastIcon));
+      await page.screenshot({ path: path.join(screenshotDir, 'item-picker-icons.png') });
+    } finally {
+      await writeFile(itemsFile, shipped);
+    }
   });
 
   it('the webhook test goes through the service to the receiver; a foreign address cannot be sent', async () => {

@@ -14,6 +14,11 @@ export interface DiscordWebhookFieldProps {
   /** Where "Send test" posts; the service checks the address and the caller's right, then posts. */
   endpoint?: string;
   emptyHint?: string;
+  /**
+   * A webhook is stored but the service keeps its address from this user (who may not change it): the field says so
+   * instead of offering the empty hint.
+   */
+  storedHidden?: boolean;
 }
 
 /**
@@ -27,6 +32,7 @@ export function DiscordWebhookField({
   readOnly = false,
   endpoint = webhookTexts.defaultEndpoint,
   emptyHint = webhookTexts.defaultEmptyHint,
+  storedHidden = false,
 }: DiscordWebhookFieldProps) {
   const test = useServiceAction();
   const [sent, setSent] = useState(false);
@@ -84,7 +90,7 @@ export function DiscordWebhookField({
         {invalid && <p className="webhook-field-line webhook-field-error">{webhookTexts.notAWebhook}</p>}
         {sent && <p className="webhook-field-line">{webhookTexts.sent}</p>}
         {test.error !== null && <p className="webhook-field-line webhook-field-error">{test.error}</p>}
-        {empty && <p className="webhook-field-line webhook-field-hint">{emptyHint}</p>}
+        {empty && <p className="webhook-field-line webhook-field-hint">{storedHidden ? webhookTexts.storedHidden : emptyHint}</p>}
       </div>
     </div>
   );

@@ -18,4 +18,5 @@ export const webhookTexts = {
   sent: 'Sent. Check the channel.',
   defaultEmptyHint: 'Leave empty to run it without posting to Discord.',
   defaultEndpoint: '/account/events/test-webhook',
+  storedHidden: 'A webhook is set. Only users who may change it can see its address.',
 } as const;

@@ -95,6 +95,12 @@ describe('DiscordWebhookField', () => {
     expect(field).toBeDisabled();
     expect(screen.queryByRole('button', { name: 'Send test' })).toBeNull();
   });
+
+  it('a stored address the service keeps from this user says it is set instead of the empty hint', () => {
+    render(<DiscordWebhookField value={null} onChange={vi.fn()} kind="box" readOnly storedHidden />, { wrapper: withSession() });
+    expect(screen.getByText('A webhook is set. Only users who may change it can see its address.')).toBeInTheDocument();
+    expect(screen.queryByText('Leave empty to run it without posting to Discord.')).toBeNull();
+  });
 });
 
 describe('ScheduleEditor', () => {
