@@ -8,7 +8,7 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DQUILLON_WITH_HOST=OFF -DQUILLON_WITH_UI=OFF -DQUILLON_WITH_BENCH=OFF >/dev/null
 cmake --build build-fuzz
 root=$PWD
-for fuzzer in fuzz_asset_lookup fuzz_command_bridge fuzz_archive_open fuzz_update_manifest fuzz_minisign_files; do
+for fuzzer in fuzz_app_request fuzz_command_bridge fuzz_archive_open fuzz_update_manifest fuzz_minisign_files; do
   work=$(mktemp -d)
   status=0
   (cd "$work" && "$root/build-fuzz/host/fuzz/$fuzzer" -max_total_time="$seconds" -print_final_stats=1 >log 2>&1) || status=$?

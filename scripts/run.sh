@@ -14,7 +14,7 @@ MSG
 fi
 
 scripts/setup.sh
-scripts/build.sh
+scripts/build.sh --target quillon  # the program only: tests and benchmarks are for scripts/test.sh
 
 service_pid=""
 if curl -fsS -o /dev/null --max-time 2 http://127.0.0.1:8080/ 2>/dev/null; then

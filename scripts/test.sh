@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
+export QUILLON_WARNINGS_AS_ERRORS=ON  # the project's own code builds without a warning
 scripts/build.sh
 
 passed=0

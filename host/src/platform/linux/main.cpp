@@ -14,8 +14,8 @@
 #include "core/app.hpp"
 #include "core/asset_lookup.hpp"
 #include "core/build_settings.hpp"
+#include "core/embedded_archive.hpp"
 #include "platform/linux/curl_http_client.hpp"
-#include "platform/linux/embedded_archive.hpp"
 #include "platform/linux/libsecret_backend.hpp"
 #include "platform/linux/main_window.hpp"
 #include "platform/linux/self_replace_installer.hpp"
@@ -39,7 +39,7 @@ struct StartupJob {
 void* run_startup(void* data) {
   auto* job = static_cast<StartupJob*>(data);
   try {
-    job->prepared = quillon::prepare_start(quillon::build_settings(), quillon::gtk::embedded_archive());
+    job->prepared = quillon::prepare_start(quillon::build_settings(), quillon::embedded_archive());
   } catch (const std::exception& error) {
     job->failure = error.what();
   } catch (...) {
