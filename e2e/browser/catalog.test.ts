@@ -155,7 +155,7 @@ describe('catalog pickers in Chromium', { timeout: 240_000 }, () => {
       await page.getByRole('button', { name: 'Add item' }).click();
       await page.getByText(/^Showing 120 of /).waitFor();
       const first = page.locator('[data-picker-cell] img').first();
-      await page.waitForFunction(() => (document.querySelector('[data-picker-cell] img') as HTMLImageElement | null)?.naturalWidth === 2);
+      await page.waitForFunction(() => document.querySelector<HTMLImageElement>('[data-picker-cell] img')?.naturalWidth === 2);
       assert.equal(await first.getAttribute('alt'), '');
       assert.ok(requested.includes('PrimalItemArmor_MetalHelmet.png'));
       const lastCell = page.locator('[data-picker-cell]').last();
