@@ -9,7 +9,8 @@ import './item-icon.css';
 export function ItemIcon({ item }: { item: CatalogItem | null | undefined }) {
   const path = itemIconPath(item);
   return (
-    <span className="item-icon" aria-hidden={path === null || undefined}>
+    // Decorative: the item's name always stands beside it.
+    <span className="item-icon" aria-hidden="true">
       {path !== null && <img className="item-icon-image" src={path} alt="" loading="lazy" decoding="async" />}
     </span>
   );
