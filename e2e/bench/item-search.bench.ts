@@ -5,12 +5,13 @@
 //
 //   npm run bench:catalog
 //   npm run bench:catalog -- --rounds 5
+//   npm run bench:catalog -- --trace        (also: where the main thread's time goes while typing, from a trace)
 
 import { parseArgs } from 'node:util';
-import type { Page } from 'playwright-core';
+import type { CDPSession, Page } from 'playwright-core';
 import { buildCatalogPage } from '../browser/catalog-page/build.ts';
 import { LocalService, buildUi, freePort, openBrowser } from '../browser/harness.ts';
-import { percentile } from './frame-trace.ts';
+import { frameFigures, percentile, type TraceEvent } from './frame-trace.ts';
 
 const { values: options } = parseArgs({
   options: {
@@ -18,6 +19,7 @@ const { values: options } = parseArgs({
     rounds: { type: 'string', default: '3' },
     // Times the search alone runs per query.
     repeats: { type: 'string', default: '200' },
+    trace: { type: 'boolean', default: false },
   },
 });
 const rounds = Math.max(1, Number(options.rounds));
@@ -94,6 +96,32 @@ function line(label: string, values: readonly number[], goal: number | null): st
   return `  ${label.padEnd(30)} median ${figure(median)}   p95 ${figure(p95)}   worst ${figure(worst)} ms${verdict}`;
 }
 
+/** Types every word once under a Chromium trace and prints the main thread's work by kind, per key. */
+async function traceTyping(cdp: CDPSession, page: Page): Promise<void> {
+  const events: TraceEvent[] = [];
+  const collect = ({ value }: { value: unknown[] }) => events.push(...(value as TraceEvent[]));
+  cdp.on('Tracing.dataCollected', collect);
+  const complete = new Promise<void>((resolve) => cdp.once('Tracing.tracingComplete', () => resolve()));
+  const categories = ['devtools.timeline', 'disabled-by-default-devtools.timeline.frame', 'blink.user_timing', 'toplevel'];
+  await cdp.send('Tracing.start', { categories: categories.join(','), transferMode: 'ReportEvents' });
+  await page.evaluate(() => performance.mark('bench-window-start'));
+  let keys = 0;
+  for (const word of words) keys += (await typeWord(page, word)).length;
+  await page.evaluate(() => performance.mark('bench-window-end'));
+  await cdp.send('Tracing.end');
+  await complete;
+  cdp.off('Tracing.dataCollected', collect);
+  const mark = (name: string) => events.find((event) => event.name === name)?.ts;
+  const from = mark('bench-window-start');
+  const to = mark('bench-window-end');
+  if (from === undefined || to === undefined) throw new Error('the trace has no window marks');
+  const figures = frameFigures(events, from, to);
+  const kinds = Object.entries(figures.byKind)
+    .map(([kind, ms]) => `${kind} ${(ms / keys).toFixed(2)} ms`)
+    .join(', ');
+  console.log(`\nTraced: ${keys} keys, main thread per key ${(figures.busyMs / keys).toFixed(2)} ms (${kinds})`);
+}
+
 async function main(): Promise<void> {
   const port = await freePort();
   const baseUrl = `http://127.0.0.1:${port}`;
@@ -126,6 +154,8 @@ async function main(): Promise<void> {
         }
       }
     }
+
+    if (options.trace) await traceTyping(await browser.context.newCDPSession(page), page);
 
     const searchOnly = await page.evaluate(
       ({ words: list, chip: category, repeats: times }) => {
