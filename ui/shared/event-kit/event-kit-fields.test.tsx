@@ -29,6 +29,18 @@ describe('DurationField', () => {
     expect(screen.getByRole('combobox', { name: 'Cooldown unit' })).toHaveDisplayValue(unit);
   });
 
+  it('a value from outside that the unit no longer divides moves the unit; one it divides keeps it', () => {
+    const onChange = vi.fn();
+    const { rerender } = render(<DurationField value={3600} onChange={onChange} max={604_800} label="Cooldown" />);
+    rerender(<DurationField value={7200} onChange={onChange} max={604_800} label="Cooldown" />);
+    expect(screen.getByRole('combobox', { name: 'Cooldown unit' })).toHaveDisplayValue('hours');
+    expect(screen.getByRole('textbox', { name: 'Cooldown' })).toHaveValue('2');
+    rerender(<DurationField value={5400} onChange={onChange} max={604_800} label="Cooldown" />);
+    expect(screen.getByRole('combobox', { name: 'Cooldown unit' })).toHaveDisplayValue('minutes');
+    expect(screen.getByRole('textbox', { name: 'Cooldown' })).toHaveValue('90');
+    expect(onChange).not.toHaveBeenCalled();
+  });
+
   it('typing reads the unit, switching keeps the number, the maximum holds, an emptied number keeps the value', async () => {
     const user = userEvent.setup();
     const onSeconds = vi.fn();
