@@ -111,6 +111,7 @@ describe('catalog pickers in Chromium', { timeout: 240_000 }, () => {
     // Metal Ingot, Polymer, Element lead: down from the field reaches the first, right the next.
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('ArrowRight');
+    await page.screenshot({ path: path.join(screenshotDir, 'item-picker-keyboard.png') });
     await page.keyboard.press('Enter');
     assert.match((await picked(page).textContent()) ?? '', /^Polymer /);
 
