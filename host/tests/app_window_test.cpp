@@ -66,6 +66,7 @@ TEST(AppRequest, DecodesEscapesAndRefusesBrokenOnes) {
       {"", ""},
   };
   for (const auto& [raw, decoded] : cases) EXPECT_EQ(decode_request_path(raw), decoded) << raw;
+  EXPECT_EQ(decode_request_path(std::string_view("/a\0b", 4)), std::nullopt);
 }
 
 TEST(AppRequest, AnswersFromTheArchiveWithThePolicyOnTheStartDocument) {

@@ -21,6 +21,7 @@ std::optional<std::string> decode_request_path(std::string_view raw) {
   std::string path;
   path.reserve(raw.size());
   for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\0') return std::nullopt;  // no key holds one, escaped or not
     if (raw[i] != '%') {
       path.push_back(raw[i]);
       continue;

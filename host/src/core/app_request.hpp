@@ -22,7 +22,7 @@ struct AppResponse {
   std::string served_key;            // the archive key answered (the start-up probe reads it)
 };
 
-// Decodes the %XX escapes of a request path. Nothing for a malformed escape or an escaped NUL.
+// Decodes the %XX escapes of a request path. Nothing for a malformed escape or a NUL.
 std::optional<std::string> decode_request_path(std::string_view raw);
 
 // The answer for a raw (still escaped) request path. Never throws.
