@@ -5,6 +5,7 @@ import { placeholderScreen } from './core/frame/placeholder-screens.tsx';
 // Each subsystem's screens are their own chunks, fetched when a screen is first opened; the start chunk keeps only
 // the core, the frame and the sign-in screen.
 const BotsPage = lazy(() => import('./fleet/BotsPage.tsx').then((module) => ({ default: module.BotsPage })));
+const PermissionsScreen = lazy(() => import('./account/PermissionsScreen.tsx').then((module) => ({ default: module.PermissionsScreen })));
 
 // The route table: the screen drawn at each address. A screen that is not built yet shows a placeholder that
 // names it; each screen replaces its own line.
@@ -30,7 +31,7 @@ export const screenTable: ScreenTable = {
   '/events/loot': placeholderScreen('/events/loot'),
   '/events/boosts': placeholderScreen('/events/boosts'),
   '/trackers': placeholderScreen('/trackers'),
-  '/permissions': placeholderScreen('/permissions'),
+  '/permissions': PermissionsScreen,
   '/api': placeholderScreen('/api'),
   '/wipe': placeholderScreen('/wipe'),
   '/delete-account': placeholderScreen('/delete-account'),

@@ -1,6 +1,8 @@
 import { PERMISSION_KEYS, type PermissionKey } from './auth/permissions.ts';
 import { USER_TOKEN_PREFIX, derivedToken, hashToken } from './auth/tokens.ts';
 import { seedEvents } from './demo-events.ts';
+import { seedRewards } from './demo-rewards.ts';
+import { seedChanges, seedSignInHistory } from './demo-history.ts';
 import type { Account, Bot, BotLive, Millis, Server, Store, User } from './store.ts';
 
 const MINUTE = 60_000;
@@ -174,8 +176,9 @@ const USERS: readonly UserSeed[] = [
   { id: 'usr_anna01', username: 'anna', accountId: DEMO.accounts.main, owner: true, permissions: PERMISSION_KEYS,
     serverIds: null, role: 'account owner of Ragnarok Rising' },
   { id: 'usr_ben002', username: 'ben', accountId: DEMO.accounts.main,
-    permissions: ['bots.manage', 'requests.view', 'events.edit'], serverIds: [DEMO.servers.island, DEMO.servers.scorched],
-    role: 'user limited to 2 servers (bots.manage, requests.view, events.edit)' },
+    permissions: ['bots.manage', 'requests.view', 'events.edit', 'commands.edit', 'economy.edit'],
+    serverIds: [DEMO.servers.island, DEMO.servers.scorched],
+    role: 'user limited to 2 servers (bots.manage, requests.view, events.edit, commands.edit, economy.edit)' },
   { id: 'usr_fay007', username: 'fay', accountId: DEMO.accounts.main, permissions: ['requests.view'],
     serverIds: [DEMO.servers.island], role: 'user limited to 1 server who may only look (requests.view)' },
   { id: 'usr_carl03', username: 'carl', accountId: DEMO.accounts.main, permissions: ['requests.view'], serverIds: null,
@@ -268,6 +271,8 @@ function addGeneratedFleet(store: Store, total: number, now: Millis): void {
 export interface DemoOptions {
   /** Fill the main account up to this many bots (benchmarks); without it, its thirteen. */
   readonly fleetSize?: number;
+  /** Also the history the later screens read: sign-ins, changes, players, logs and the ledger. */
+  readonly history?: boolean;
 }
 
 /**
@@ -327,5 +332,8 @@ export function loadDemoData(
   seedActivity(store, now);
   seedEvents(store, DEMO.accounts.main, { island: DEMO.servers.island, scorched: DEMO.servers.scorched }, now);
   if (options.fleetSize !== undefined) addGeneratedFleet(store, options.fleetSize, now);
+  if (options.history) seedSignInHistory(store, DEMO.accounts.main, now);
   store.saveAll();
+  seedRewards(store, DEMO.accounts.main, { island: DEMO.servers.island, scorched: DEMO.servers.scorched, ragnarok: DEMO.servers.ragnarok });
+  if (options.history) seedChanges(store, DEMO.accounts.main, now);
 }

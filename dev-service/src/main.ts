@@ -21,6 +21,8 @@ const USAGE = `Usage: npm run dev-service -- [options]
   --import-state F  take over the sessions and on/off states of an earlier JSON state file once; the file is
                   then renamed to F.migrated
   --fleet-size N  when the database is new: fill the main demo account up to N bots (benchmarks)
+  --demo-history  when the database is new: also fill in the demo history (players, logs, ledger, sign-ins) in test
+                  mode, where it is left out unless asked for; outside test mode it is always filled in
   --updates-dir D publish the program updates in D (latest.json and the files it names, as written by
                   scripts/release.sh) under /download/app; without it those answer 404
   --help          this text`;
@@ -34,6 +36,7 @@ interface CommandLine {
   readonly resetStore: boolean;
   readonly importState: string | undefined;
   readonly fleetSize: number | undefined;
+  readonly demoHistory: boolean;
   readonly updatesDir: string | undefined;
 }
 
@@ -59,6 +62,7 @@ function readCommandLine(argv: readonly string[]): CommandLine | 'help' {
       'reset-store': { type: 'boolean', default: false },
       'import-state': { type: 'string' },
       'fleet-size': { type: 'string' },
+      'demo-history': { type: 'boolean', default: false },
       'updates-dir': { type: 'string' },
       help: { type: 'boolean', default: false },
     },
@@ -75,6 +79,7 @@ function readCommandLine(argv: readonly string[]): CommandLine | 'help' {
     importState: nonEmpty(values['import-state'], '--import-state'),
     fleetSize: values['fleet-size'] === undefined ? undefined : wholeNumber(values['fleet-size'], '--fleet-size', 100_000),
     updatesDir: nonEmpty(values['updates-dir'], '--updates-dir', 'a folder'),
+    demoHistory: values['demo-history'] ?? false,
   };
 }
 

@@ -22,8 +22,10 @@ import { registerAccountRoutes } from './routes/account.ts';
 import { registerAuthRoutes } from './routes/auth.ts';
 import { registerBotRoutes } from './routes/bots.ts';
 import { registerDownloadRoutes } from './routes/downloads.ts';
+import { registerEconomyRoutes } from './routes/economy.ts';
 import { registerEventRoutes } from './routes/events.ts';
 import { registerLiveRoutes } from './routes/live.ts';
+import { registerSignInRoutes } from './routes/sign-ins.ts';
 import { CLOCK_OFFSET_SETTING, registerTestControlRoutes, type TestControlOptions } from './routes/test-control.ts';
 import { FleetSimulator } from './simulator.ts';
 import { importStateFile } from './state/import-state.ts';
@@ -67,6 +69,11 @@ export interface ServiceOptions {
   readonly importState?: string;
   /** Bots of the main demo account, filled up with generated bots and servers when the database is seeded (benchmarks). */
   readonly fleetSize?: number;
+  /**
+   * Fill in the demo history (sign-ins, changes, players, logs, ledger) when the database is seeded. Always on outside
+   * test mode; in test mode only when asked, since most tests count records and start many services.
+   */
+  readonly demoHistory?: boolean;
   /** Where problems that do not stop the service are reported, one line each; default standard error. */
   readonly report?: (line: string) => void;
   /** Time source (tests); defaults to the system clock. */
@@ -112,6 +119,8 @@ function buildRouter(deps: Deps, downloads: UpdateDownloads, testControl: TestCo
   registerAccountRoutes(router, deps);
   registerBotRoutes(router, deps);
   registerEventRoutes(router, deps);
+  registerEconomyRoutes(router, deps);
+  registerSignInRoutes(router, deps);
   registerDownloadRoutes(router, downloads);
   if (testControl) registerTestControlRoutes(router, deps, testControl);
   return router;
@@ -149,11 +158,12 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
   if (storedSeed !== null && options.seed !== undefined && options.seed !== seed) {
     report(`dev-service: the database was filled with seed ${seed}; --seed ${options.seed} applies to new databases only.`);
   }
+  const demoHistory = options.demoHistory === true || !testMode;
   const demoSignIns = demoSignInsFor(seed);
   const tokenHashes = demoTokenHashes(demoSignIns);
   const fillDemoData = (): void => {
     store.transaction(() => {
-      loadDemoData(store, clock.now(), tokenHashes, { fleetSize: options.fleetSize });
+      loadDemoData(store, clock.now(), tokenHashes, { fleetSize: options.fleetSize, history: demoHistory });
       store.saveSetting('seed', String(seed));
       store.saveSetting(CLOCK_OFFSET_SETTING, String(clock.offset()));
     });

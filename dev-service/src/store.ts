@@ -1,6 +1,8 @@
 import type { PermissionKey } from './auth/permissions.ts';
 import type BetterSqlite3 from 'better-sqlite3';
 import { IN_MEMORY, openDatabase, type SqliteDatabase } from './store/database.ts';
+import { HistoryStore } from './store/history.ts';
+import { RewardsStore } from './store/rewards.ts';
 
 /** Times are kept as milliseconds since the epoch and leave the service as ISO texts. */
 export type Millis = number;
@@ -312,7 +314,7 @@ function signInFrom(row: Row): SignInAttempt {
 }
 
 /** Tables in the order they can be emptied without breaking a reference. */
-const TABLES_CHILD_FIRST = ['event_runs', 'hunts', 'giveaways', 'loot_pools', 'session_tokens', 'sessions', 'sign_ins', 'activity', 'user_devices', 'bots', 'servers', 'users', 'accounts', 'meta'];
+const TABLES_CHILD_FIRST = ['economy_settings', 'kits', 'chat_commands', 'teleport_places', 'audit', 'sign_in_alerts', 'event_runs', 'hunts', 'giveaways', 'loot_pools', 'session_tokens', 'sessions', 'sign_ins', 'activity', 'user_devices', 'bots', 'servers', 'users', 'accounts', 'meta'];
 
 /**
  * All state of the service. SQLite holds it (see `store/migrations.ts` for the layout); the maps below are its
@@ -345,6 +347,10 @@ export class Store {
   private writes = 0;
   private afterCommitQueue: (() => void)[] = [];
   private readonly statements: Record<string, BetterSqlite3.Statement>;
+  /** Changes and other history read page by page from the database, never held in memory. */
+  readonly history: HistoryStore;
+  /** Economy settings, kits, chat commands and teleport places, read from the database when asked for. */
+  readonly rewards: RewardsStore;
 
   /** A store on the database file, or in memory only (the default, for tests). Records that cannot be read are skipped and reported. */
   constructor(
@@ -392,6 +398,8 @@ export class Store {
         ON CONFLICT (id) DO UPDATE SET record = excluded.record`);
       this.statements[`${kind}Drop`] = prepare(`DELETE FROM ${table} WHERE id = ?`);
     }
+    this.history = new HistoryStore(this.db, this);
+    this.rewards = new RewardsStore(this.db, this);
     this.load();
   }
 

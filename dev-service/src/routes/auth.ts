@@ -1,6 +1,7 @@
 import { authenticate, bearerToken } from '../auth/guard.ts';
 import { issueSession, lookupToken, revokeSession, rotateSessionToken, userBlockReason } from '../auth/sessions.ts';
 import { SignInPacing } from '../auth/sign-in-pacing.ts';
+import { alertNewDevice } from '../auth/sign-in-alert.ts';
 import { recordSignIn } from '../auth/sign-in-log.ts';
 import { hashToken, tokenMatches } from '../auth/tokens.ts';
 import type { Deps } from '../deps.ts';
@@ -73,13 +74,13 @@ export function registerAuthRoutes(router: Router, deps: Deps): void {
       recordSignIn(store, { ...facts, ok: false, reason: blocked });
       throw new HttpError(403, BLOCKED_SIGN_IN_TEXT[blocked]);
     }
-    const { token, session, ended } = store.transaction(() => {
+    const { token, session, ended, attempt } = store.transaction(() => {
       const issued = issueSession(store, user, now);
       if (deviceId !== null) store.addKnownDevice(user, deviceId);
-      recordSignIn(store, { ...facts, ok: true, reason: null });
-      return issued;
+      return { ...issued, attempt: recordSignIn(store, { ...facts, ok: true, reason: null }) };
     });
     for (const sessionId of ended) hub.endSession(sessionId, 'revoked');
+    alertNewDevice(deps, attempt, (line) => console.error(line));
     const account = user.accountId === null ? null : (store.accounts.get(user.accountId) ?? null);
     return ok(sessionView(token, session, user, account));
   });

@@ -154,4 +154,55 @@ export const MIGRATIONS: readonly string[] = [
   ) STRICT;
   CREATE INDEX event_runs_by_account ON event_runs (account_id, seq);
   `,
+  // 3: the account's change history and its sign-in alert. seq keeps the order of changes made in the same
+  // millisecond.
+  `
+  CREATE TABLE audit (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    id TEXT NOT NULL UNIQUE,
+    account_id TEXT,
+    at INTEGER NOT NULL,
+    by TEXT NOT NULL,
+    action TEXT NOT NULL,
+    detail TEXT NOT NULL
+  ) STRICT;
+  CREATE INDEX audit_by_account ON audit (account_id, seq);
+
+  CREATE TABLE sign_in_alerts (
+    account_id TEXT PRIMARY KEY REFERENCES accounts (id),
+    webhook_url TEXT
+  ) STRICT;
+  `,
+  // 4: what players can do in game: the account's economy settings (one record), its kits, its built-in chat commands
+  // (in their fixed order) and its teleport places. Each record is its JSON text; seq keeps the order of creation.
+  `
+  CREATE TABLE economy_settings (
+    account_id TEXT PRIMARY KEY REFERENCES accounts (id),
+    record TEXT NOT NULL
+  ) STRICT;
+
+  CREATE TABLE kits (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    id TEXT NOT NULL UNIQUE,
+    account_id TEXT NOT NULL REFERENCES accounts (id),
+    record TEXT NOT NULL
+  ) STRICT;
+  CREATE INDEX kits_by_account ON kits (account_id, seq);
+
+  CREATE TABLE chat_commands (
+    account_id TEXT NOT NULL REFERENCES accounts (id),
+    name TEXT NOT NULL,
+    position INTEGER NOT NULL,
+    record TEXT NOT NULL,
+    PRIMARY KEY (account_id, name)
+  ) STRICT;
+
+  CREATE TABLE teleport_places (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    id TEXT NOT NULL UNIQUE,
+    account_id TEXT NOT NULL REFERENCES accounts (id),
+    record TEXT NOT NULL
+  ) STRICT;
+  CREATE INDEX teleport_places_by_account ON teleport_places (account_id, seq);
+  `,
 ];

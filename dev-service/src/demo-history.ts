@@ -1,0 +1,54 @@
+import type { Millis, Store } from './store.ts';
+
+const MINUTE = 60_000;
+const HOUR = 60 * MINUTE;
+const DAY = 24 * HOUR;
+
+/**
+ * Demo sign-ins and changes of an account: accepted and refused attempts, new devices, a browser without a name,
+ * and names with markup in them (outside text the screens must show as text).
+ */
+export function seedSignInHistory(store: Store, accountId: string, now: Millis): void {
+  const attempts: [number, string, string | null, string | null, boolean, string | null, boolean][] = [
+    // minutes ago, user, device name, device id, new device, refusal reason, ok
+    [14 * DAY, 'anna', 'ANNA-DESKTOP', 'dev-anna-desk-7f3a', true, null, true],
+    [9 * DAY, 'ben', 'BEN-LAPTOP', 'dev-ben-lap-22c1', true, null, true],
+    [6 * DAY, 'ben', 'BEN-LAPTOP', 'dev-ben-lap-22c1', false, 'wrong token', false],
+    [5 * DAY, 'carl', null, 'dev-browser-9b0e', true, null, true],
+    [3 * DAY, 'fay', '<b>FAY</b>-PC', 'dev-fay-pc-41d8', true, null, true],
+    [2 * DAY, 'bobby', null, null, false, 'unknown username', false],
+    [DAY, 'anna', 'ANNA-DESKTOP', 'dev-anna-desk-7f3a', false, null, true],
+    [5 * HOUR, 'ben', 'BEN-LAPTOP', 'dev-ben-lap-22c1', false, 'plan expired', false],
+    [2 * HOUR, 'ben', 'GAMING-RIG', 'dev-ben-rig-0c3d', true, null, true],
+    [40 * MINUTE, 'anna', 'ANNA-DESKTOP', 'dev-anna-desk-7f3a', false, null, true],
+  ];
+  attempts.forEach(([ago, username, deviceName, deviceId, newDevice, reason, ok], index) => {
+    store.signIns.push({
+      id: `sig_demo${index.toString().padStart(2, '0')}`,
+      at: now - ago,
+      accountId,
+      username,
+      deviceName,
+      deviceId,
+      newDevice,
+      ip: `203.0.113.x`,
+      ok,
+      reason,
+    });
+  });
+}
+
+export function seedChanges(store: Store, accountId: string, now: Millis): void {
+  const changes: [number, string, string, string][] = [
+    [20 * DAY, 'anna', 'nitrado.add', 'Linked the Nitrado token "Main cluster"'],
+    [18 * DAY, 'anna', 'user.add', 'Added ben with 4 permissions on 2 servers'],
+    [12 * DAY, 'anna', 'user.add', 'Added <i>fay</i> with 1 permission'],
+    [7 * DAY, 'anna', 'user.edit', 'Gave carl every server'],
+    [4 * DAY, 'anna', 'user.token', 'New token for ben'],
+    [DAY, 'anna', 'me.token', ''],
+    [3 * HOUR, 'anna', 'points.give', 'Gave 500 points to Rexy'],
+  ];
+  for (const [ago, by, action, detail] of changes) {
+    store.history.addAudit({ accountId, at: now - ago, by, action, detail });
+  }
+}
