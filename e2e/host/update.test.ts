@@ -9,6 +9,7 @@ import { startService, type RunningService } from '../../dev-service/src/service
 import { createServer, type Server } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { closeWindow, waitForWindow } from './x11.ts';
 
 const oldBuild = process.env.QUILLON_UPDATE_OLD;
 const newBuild = process.env.QUILLON_UPDATE_NEW;
@@ -25,6 +26,8 @@ class ServiceFront {
   private steps: string[] = [];
   private server: Server | undefined;
   private upstream: RunningService | undefined;
+  /** How the manifest is answered: passed on to the service, or a misbehaving server. */
+  manifestMode: 'forward' | 'trickle' | 'huge' = 'forward';
   readonly updatesDir = mkdtempSync(join(tmpdir(), 'quillon-updates-'));
 
   async start(): Promise<void> {
@@ -35,7 +38,13 @@ class ServiceFront {
       req.on('end', () => {
         const url = req.url ?? '';
         const cors = { 'access-control-allow-origin': 'quillon://app' };
-        if (url.startsWith('/download/')) {
+        if (url === '/download/app/latest.json' && this.manifestMode !== 'forward') {
+          // Two bytes a second, never finished; "huge" also announces 600 MB first.
+          const length: Record<string, string> = this.manifestMode === 'huge' ? { 'content-length': '600000000' } : {};
+          res.writeHead(200, { 'content-type': 'application/json', ...length });
+          const timer = setInterval(() => res.write('  '), 1000);
+          res.on('close', () => clearInterval(timer));
+        } else if (url.startsWith('/download/')) {
           void this.forward(url, res.writeHead.bind(res), (bytes) => res.end(bytes));
         } else if (url === '/probe/report') {
           const report = JSON.parse(body) as Report;
@@ -123,6 +132,7 @@ describe('self-update in the host', { skip: (!oldBuild || !newBuild || !keys) &&
   });
   after(() => service.stop());
   afterEach(() => {
+    service.manifestMode = 'forward';
     running?.kill('SIGKILL');
     // The new version is started by the old one, so it is no child of ours.
     try {
@@ -185,5 +195,24 @@ describe('self-update in the host', { skip: (!oldBuild || !newBuild || !keys) &&
     service.next('install');
     assert.deepEqual((await service.report()).result, { ok: false, error: "there's no newer version" });
     assert.ok(readFileSync(installed).equals(readFileSync(oldBuild!)));
+  });
+
+  it('refuses a manifest announced larger than any manifest at once', async () => {
+    await startOld();
+    service.manifestMode = 'huge';
+    service.next('check');
+    assert.deepEqual((await service.report(5_000)).result, { ok: false, error: 'the update download is too large' });
+  });
+
+  it('closes at once while the update check hangs on a trickling server', async () => {
+    await startOld();
+    service.manifestMode = 'trickle';
+    service.next('check');
+    await new Promise((resolve) => setTimeout(resolve, 1500)); // the check is under way
+    const exited = new Promise<number | null>((resolve) => running!.once('exit', resolve));
+    closeWindow(await waitForWindow('Quillon', 5_000));
+    let timer: NodeJS.Timeout | undefined;
+    const late = new Promise<string>((resolve) => (timer = setTimeout(() => resolve('still running'), 5_000)));
+    assert.equal(await Promise.race([exited, late]).finally(() => clearTimeout(timer)), 0);
   });
 });
