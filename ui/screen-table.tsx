@@ -4,6 +4,7 @@ import { placeholderScreen } from './core/frame/placeholder-screens.tsx';
 
 // Each subsystem's screens are their own chunks, fetched when a screen is first opened; the start chunk keeps only
 // the core, the frame and the sign-in screen.
+const EconomyScreen = lazy(() => import('./community/economy/EconomyScreen.tsx').then((module) => ({ default: module.EconomyScreen })));
 const BotsPage = lazy(() => import('./fleet/BotsPage.tsx').then((module) => ({ default: module.BotsPage })));
 const PermissionsScreen = lazy(() => import('./account/PermissionsScreen.tsx').then((module) => ({ default: module.PermissionsScreen })));
 
@@ -23,7 +24,7 @@ export const screenTable: ScreenTable = {
   '/commands': placeholderScreen('/commands'),
   '/moderation': placeholderScreen('/moderation'),
   '/cross-chat': placeholderScreen('/cross-chat'),
-  '/economy': placeholderScreen('/economy'),
+  '/economy': EconomyScreen,
   '/leaderboards': placeholderScreen('/leaderboards'),
   '/events/hunts': placeholderScreen('/events/hunts'),
   '/events/drop-party': placeholderScreen('/events/drop-party'),

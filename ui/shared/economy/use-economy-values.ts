@@ -1,0 +1,15 @@
+import { useServiceData } from '../../core/use-service-data.ts';
+import { currencyName, economyPath, type EconomyAnswer } from './economy-types.ts';
+
+export interface EconomyValues {
+  /** "Points" until the settings arrive or when they cannot be read. */
+  readonly currency: string;
+  /** Off until the settings arrive or when they cannot be read. */
+  readonly pointsOn: boolean;
+}
+
+/** The currency name and whether points are on, for screens that price things; a failed read is ignored. */
+export function useEconomyValues(): EconomyValues {
+  const { data } = useServiceData<EconomyAnswer>(economyPath);
+  return { currency: currencyName(data?.settings.currency), pointsOn: data?.settings.enabled ?? false };
+}
