@@ -6,6 +6,7 @@ import { placeholderScreen } from './core/frame/placeholder-screens.tsx';
 // the core, the frame and the sign-in screen.
 const EconomyScreen = lazy(() => import('./community/economy/EconomyScreen.tsx').then((module) => ({ default: module.EconomyScreen })));
 const BotsPage = lazy(() => import('./fleet/BotsPage.tsx').then((module) => ({ default: module.BotsPage })));
+const LogsScreen = lazy(() => import('./servers/logs/LogsScreen.tsx').then((module) => ({ default: module.LogsScreen })));
 const PermissionsScreen = lazy(() => import('./account/PermissionsScreen.tsx').then((module) => ({ default: module.PermissionsScreen })));
 
 // The route table: the screen drawn at each address. A screen that is not built yet shows a placeholder that
@@ -17,7 +18,7 @@ export const screenTable: ScreenTable = {
   '/admin/sign-ins': placeholderScreen('/admin/sign-ins'),
   '/bots': BotsPage,
   '/players': placeholderScreen('/players'),
-  '/logs': placeholderScreen('/logs'),
+  '/logs': LogsScreen,
   '/nitrado': placeholderScreen('/nitrado'),
   '/requests': placeholderScreen('/requests'),
   '/kits': placeholderScreen('/kits'),

@@ -2,7 +2,7 @@ import { PERMISSION_KEYS, type PermissionKey } from './auth/permissions.ts';
 import { USER_TOKEN_PREFIX, derivedToken, hashToken } from './auth/tokens.ts';
 import { seedEvents } from './demo-events.ts';
 import { seedRewards } from './demo-rewards.ts';
-import { seedChanges, seedSignInHistory } from './demo-history.ts';
+import { seedChanges, seedHistoryVolumes, seedSignInHistory } from './demo-history.ts';
 import type { Account, Bot, BotLive, Millis, Server, Store, User } from './store.ts';
 
 const MINUTE = 60_000;
@@ -335,5 +335,8 @@ export function loadDemoData(
   if (options.history) seedSignInHistory(store, DEMO.accounts.main, now);
   store.saveAll();
   seedRewards(store, DEMO.accounts.main, { island: DEMO.servers.island, scorched: DEMO.servers.scorched, ragnarok: DEMO.servers.ragnarok });
-  if (options.history) seedChanges(store, DEMO.accounts.main, now);
+  if (options.history) {
+    seedHistoryVolumes(store, DEMO.accounts.main, now);
+    seedChanges(store, DEMO.accounts.main, now);
+  }
 }

@@ -1,3 +1,5 @@
+import { demoLogEntries } from './demo-logs.ts';
+import { demoPlayers } from './demo-players.ts';
 import type { Millis, Store } from './store.ts';
 
 const MINUTE = 60_000;
@@ -51,4 +53,14 @@ export function seedChanges(store: Store, accountId: string, now: Millis): void 
   for (const [ago, by, action, detail] of changes) {
     store.history.addAudit({ accountId, at: now - ago, by, action, detail });
   }
+}
+
+/** Players and log entries of the demo account at volumes that make paging and search real. */
+export const DEMO_VOLUMES = { players: 2000, logEntries: 100_000 } as const;
+
+export function seedHistoryVolumes(store: Store, accountId: string, now: Millis, volumes: { players: number; logEntries: number } = DEMO_VOLUMES): void {
+  const servers = store.serversOf(accountId).map((server) => ({ id: server.id, name: server.name }));
+  const players = demoPlayers(volumes.players, servers.map((server) => server.id));
+  const bots = store.botsOf(accountId).filter((bot) => bot.serverId !== null);
+  store.logs.addMany(demoLogEntries(accountId, volumes.logEntries, now, players, bots, servers));
 }

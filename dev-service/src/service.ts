@@ -25,6 +25,7 @@ import { registerDownloadRoutes } from './routes/downloads.ts';
 import { registerEconomyRoutes } from './routes/economy.ts';
 import { registerEventRoutes } from './routes/events.ts';
 import { registerLiveRoutes } from './routes/live.ts';
+import { registerLogRoutes } from './routes/logs.ts';
 import { registerSignInRoutes } from './routes/sign-ins.ts';
 import { CLOCK_OFFSET_SETTING, registerTestControlRoutes, type TestControlOptions } from './routes/test-control.ts';
 import { FleetSimulator } from './simulator.ts';
@@ -121,6 +122,7 @@ function buildRouter(deps: Deps, downloads: UpdateDownloads, testControl: TestCo
   registerEventRoutes(router, deps);
   registerEconomyRoutes(router, deps);
   registerSignInRoutes(router, deps);
+  registerLogRoutes(router, deps);
   registerDownloadRoutes(router, downloads);
   if (testControl) registerTestControlRoutes(router, deps, testControl);
   return router;

@@ -2,6 +2,7 @@ import type { PermissionKey } from './auth/permissions.ts';
 import type BetterSqlite3 from 'better-sqlite3';
 import { IN_MEMORY, openDatabase, type SqliteDatabase } from './store/database.ts';
 import { HistoryStore } from './store/history.ts';
+import { LogStore } from './store/logs.ts';
 import { RewardsStore } from './store/rewards.ts';
 
 /** Times are kept as milliseconds since the epoch and leave the service as ISO texts. */
@@ -314,7 +315,7 @@ function signInFrom(row: Row): SignInAttempt {
 }
 
 /** Tables in the order they can be emptied without breaking a reference. */
-const TABLES_CHILD_FIRST = ['economy_settings', 'kits', 'chat_commands', 'teleport_places', 'audit', 'sign_in_alerts', 'event_runs', 'hunts', 'giveaways', 'loot_pools', 'session_tokens', 'sessions', 'sign_ins', 'activity', 'user_devices', 'bots', 'servers', 'users', 'accounts', 'meta'];
+const TABLES_CHILD_FIRST = ['economy_settings', 'kits', 'chat_commands', 'teleport_places', 'log_search', 'log_entries', 'player_servers', 'players', 'wallets', 'ledger', 'requests', 'audit', 'sign_in_alerts', 'event_runs', 'hunts', 'giveaways', 'loot_pools', 'session_tokens', 'sessions', 'sign_ins', 'activity', 'user_devices', 'bots', 'servers', 'users', 'accounts', 'meta'];
 
 /**
  * All state of the service. SQLite holds it (see `store/migrations.ts` for the layout); the maps below are its
@@ -349,6 +350,8 @@ export class Store {
   private readonly statements: Record<string, BetterSqlite3.Statement>;
   /** Changes and other history read page by page from the database, never held in memory. */
   readonly history: HistoryStore;
+  /** The merged log, read page by page. */
+  readonly logs: LogStore;
   /** Economy settings, kits, chat commands and teleport places, read from the database when asked for. */
   readonly rewards: RewardsStore;
 
@@ -398,7 +401,8 @@ export class Store {
         ON CONFLICT (id) DO UPDATE SET record = excluded.record`);
       this.statements[`${kind}Drop`] = prepare(`DELETE FROM ${table} WHERE id = ?`);
     }
-    this.history = new HistoryStore(this.db, this);
+    this.logs = new LogStore(this.db, this);
+    this.history = new HistoryStore(this.db, this, this.logs);
     this.rewards = new RewardsStore(this.db, this);
     this.load();
   }
@@ -457,6 +461,7 @@ export class Store {
       for (const table of TABLES_CHILD_FIRST) this.run(`DELETE FROM ${table}`);
     });
     this.forget();
+    this.logs.clear();
     this.sequence = 0;
   }
 
@@ -546,6 +551,12 @@ export class Store {
       const list = this.activityOf(accountId);
       list.unshift(stored);
       this.writeActivity(accountId, stored);
+      if (accountId !== null) {
+        // The bot's history also reads in the account's merged log.
+        const serverId = this.bots.get(event.botId)?.serverId ?? '';
+        this.logs.add({ accountId, type: 'bot', at: event.at, serverId, botId: event.botId, by: event.by,
+          data: { botId: event.botId, kind: event.kind, detail: event.detail } });
+      }
       for (const dropped of list.splice(ACTIVITY_KEPT)) this.write('dropActivity', [dropped.id]);
       return stored;
     });

@@ -17,5 +17,19 @@ export type SignInFacts = Omit<SignInAttempt, 'id' | 'ip'> & { readonly remoteAd
 
 export function recordSignIn(store: Store, facts: SignInFacts): SignInAttempt {
   const { remoteAddress, ...rest } = facts;
-  return store.addSignIn({ ...rest, ip: maskIp(remoteAddress) });
+  return store.transaction(() => {
+    const attempt = store.addSignIn({ ...rest, ip: maskIp(remoteAddress) });
+    if (attempt.accountId !== null) {
+      const { ok, username, deviceName, ip, reason, newDevice } = attempt;
+      store.logs.add({
+        accountId: attempt.accountId,
+        type: 'signin',
+        at: attempt.at,
+        serverId: '',
+        by: username,
+        data: { ok, username, deviceName, ip, reason, newDevice },
+      });
+    }
+    return attempt;
+  });
 }

@@ -1,6 +1,7 @@
 import type BetterSqlite3 from 'better-sqlite3';
 import type { Millis } from '../store.ts';
 import type { SqliteDatabase } from './database.ts';
+import type { LogStore } from './logs.ts';
 
 /** One change to an account (or to no account: an operator's change to the platform). */
 export interface AuditRecord {
@@ -50,6 +51,7 @@ export class HistoryStore {
   constructor(
     db: SqliteDatabase,
     private readonly host: HistoryHost,
+    private readonly logs: LogStore,
   ) {
     this.statements = {
       addAudit: db.prepare(`INSERT INTO audit (id, account_id, at, by, action, detail)
@@ -68,6 +70,16 @@ export class HistoryStore {
       const stored: AuditRecord = { id: this.host.newId('aud'), ...record };
       this.statements.addAudit.run(stored);
       this.statements.pruneAudit.run(record.accountId, record.at - AUDIT_KEPT_MS);
+      if (record.accountId !== null) {
+        this.logs.add({
+          accountId: record.accountId,
+          type: 'change',
+          at: record.at,
+          serverId: '',
+          by: record.by,
+          data: { action: record.action, detail: record.detail },
+        });
+      }
       return stored;
     });
   }

@@ -205,4 +205,96 @@ export const MIGRATIONS: readonly string[] = [
   ) STRICT;
   CREATE INDEX teleport_places_by_account ON teleport_places (account_id, seq);
   `,
+  // 5: the account's merged log, its player directory (with the servers each player was seen on), the points
+  // wallets and their ledger, and the players' chat-command requests. Lists are read page by page on these indexes,
+  // newest first by time (seq orders entries of the same millisecond; every index ends in it, as the rowid).
+  `
+  CREATE TABLE log_entries (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    account_id TEXT NOT NULL,
+    type TEXT NOT NULL,
+    at INTEGER NOT NULL,
+    server_id TEXT NOT NULL,
+    bot_id TEXT NOT NULL,
+    player TEXT NOT NULL,
+    by TEXT NOT NULL,
+    data TEXT NOT NULL
+  ) STRICT;
+  -- The free-text search of the log: trigrams of each entry's lowercased texts, rowid = the entry's seq.
+  CREATE VIRTUAL TABLE log_search USING fts5(search, tokenize = 'trigram');
+  CREATE INDEX log_entries_by_time ON log_entries (account_id, at);
+  CREATE INDEX log_entries_by_type ON log_entries (account_id, type, at);
+  CREATE INDEX log_entries_by_server ON log_entries (account_id, server_id, at);
+  CREATE INDEX log_entries_by_player ON log_entries (account_id, player, at);
+  CREATE INDEX log_entries_by_bot ON log_entries (account_id, bot_id, at);
+
+  CREATE TABLE players (
+    account_id TEXT NOT NULL,
+    key TEXT NOT NULL,
+    xuid TEXT,
+    gamertag TEXT,
+    name TEXT,
+    tribe TEXT,
+    online INTEGER NOT NULL,
+    first_seen INTEGER NOT NULL,
+    last_seen INTEGER NOT NULL,
+    search TEXT NOT NULL,
+    tribes TEXT NOT NULL,
+    PRIMARY KEY (account_id, key)
+  ) STRICT;
+  CREATE INDEX players_by_last_seen ON players (account_id, last_seen);
+  CREATE INDEX players_online ON players (account_id, online, last_seen);
+
+  CREATE TABLE player_servers (
+    account_id TEXT NOT NULL,
+    key TEXT NOT NULL,
+    server_id TEXT NOT NULL,
+    online INTEGER NOT NULL,
+    implant TEXT NOT NULL,
+    name TEXT NOT NULL,
+    tribe TEXT NOT NULL,
+    last_seen INTEGER NOT NULL,
+    PRIMARY KEY (account_id, key, server_id)
+  ) STRICT;
+  CREATE INDEX player_servers_by_server ON player_servers (account_id, server_id, key);
+
+  CREATE TABLE wallets (
+    account_id TEXT NOT NULL,
+    xuid TEXT NOT NULL,
+    gamertag TEXT NOT NULL,
+    points INTEGER NOT NULL,
+    playtime_minutes INTEGER NOT NULL,
+    PRIMARY KEY (account_id, xuid)
+  ) STRICT;
+  CREATE INDEX wallets_by_points ON wallets (account_id, points);
+  CREATE INDEX wallets_by_playtime ON wallets (account_id, playtime_minutes);
+
+  CREATE TABLE ledger (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    id TEXT NOT NULL UNIQUE,
+    account_id TEXT NOT NULL,
+    xuid TEXT NOT NULL,
+    at INTEGER NOT NULL,
+    kind TEXT NOT NULL,
+    amount INTEGER NOT NULL,
+    balance INTEGER NOT NULL,
+    reason TEXT NOT NULL,
+    by TEXT NOT NULL
+  ) STRICT;
+  CREATE INDEX ledger_by_account ON ledger (account_id, seq);
+  CREATE INDEX ledger_by_player ON ledger (account_id, xuid, seq);
+  CREATE INDEX ledger_by_kind ON ledger (account_id, kind, seq);
+
+  CREATE TABLE requests (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    id TEXT NOT NULL UNIQUE,
+    account_id TEXT NOT NULL,
+    server_id TEXT NOT NULL,
+    player TEXT NOT NULL,
+    at INTEGER NOT NULL,
+    record TEXT NOT NULL
+  ) STRICT;
+  CREATE INDEX requests_by_account ON requests (account_id, seq);
+  CREATE INDEX requests_by_player ON requests (account_id, player, seq);
+  `,
 ];

@@ -1,0 +1,74 @@
+import { RawLine } from '../../core/blocks/RawLine.tsx';
+import { SkeletonRows } from '../../core/blocks/SkeletonRows.tsx';
+import { StatusBadge } from '../../core/blocks/StatusBadge.tsx';
+import { ShortTimeStamp } from '../../shared/ShortTimeStamp.tsx';
+import { entryWords, logKindLabel, type LogEntry } from './log-entry-text.ts';
+
+function serverColumn(entry: LogEntry, serverNames: ReadonlyMap<string, string>): string {
+  const dropServer = entry.type === 'osd' && typeof entry.data?.serverName === 'string' ? entry.data.serverName : '';
+  if (dropServer !== '') return dropServer;
+  return (entry.serverId && serverNames.get(entry.serverId)) || '—';
+}
+
+/** One page of log entries; placeholder rows while none is shown. */
+export function LogsTable({ rows, serverNames }: { rows: readonly LogEntry[] | null; serverNames: ReadonlyMap<string, string> }) {
+  return (
+    <table className="table table-fixed logs-table" aria-busy={rows === null || undefined}>
+      <colgroup>
+        <col style={{ width: 120 }} />
+        <col style={{ width: 130 }} />
+        <col style={{ width: '16%' }} />
+        <col />
+        <col style={{ width: '14%' }} />
+      </colgroup>
+      <thead>
+        <tr>
+          <th scope="col">When</th>
+          <th scope="col">Kind</th>
+          <th scope="col">Server</th>
+          <th scope="col">What happened</th>
+          <th scope="col">By</th>
+        </tr>
+      </thead>
+      <tbody>
+        {rows === null ? (
+          <SkeletonRows columns={5} rows={10} />
+        ) : (
+          rows.map((entry) => {
+            const words = entryWords(entry);
+            const server = serverColumn(entry, serverNames);
+            const raw = typeof entry.data?.rawDetail === 'string' ? entry.data.rawDetail : null;
+            return (
+              <tr key={entry.key}>
+                <td>
+                  <ShortTimeStamp at={entry.at} />
+                </td>
+                <td className="cell-ellipsis">{logKindLabel(entry.type)}</td>
+                <td className="cell-ellipsis" title={server === '—' ? undefined : server}>
+                  {server}
+                </td>
+                <td className="logs-what">
+                  <div className="logs-line">
+                    {words.badge && <StatusBadge {...words.badge} />}
+                    <span className="cell-ellipsis" title={words.text}>
+                      {words.text}
+                    </span>
+                  </div>
+                  {words.detail !== '' && (
+                    <div className="logs-detail cell-ellipsis" title={words.detail}>
+                      {words.detail}
+                    </div>
+                  )}
+                  <RawLine raw={raw} />
+                </td>
+                <td className="cell-ellipsis" title={entry.by || undefined}>
+                  {entry.by ? entry.by : '—'}
+                </td>
+              </tr>
+            );
+          })
+        )}
+      </tbody>
+    </table>
+  );
+}
