@@ -23,6 +23,8 @@ TEST(AppWindow, NavigationStaysOnTheAppOriginAndOpensOutsidePagesOnlyOnRequest) 
       {"quillon://app/", false, Navigation::stay},
       {"quillon://app", false, Navigation::stay},
       {"quillon://app/bots?x=1#top", false, Navigation::stay},
+      {"blob:quillon://app/3f0e6c1a-8d2b-4c55-9a51-0c6f1f2b7d10", false, Navigation::stay},
+      {"blob:https://evil.example/3f0e6c1a", true, Navigation::refuse},
       {"https://docs.example/help", true, Navigation::open_in_browser},
       {"http://127.0.0.1:18932/page", true, Navigation::open_in_browser},
       {"https://docs.example/help", false, Navigation::refuse},  // a script, not the user
