@@ -1,5 +1,6 @@
 import { demoLogEntries } from './demo-logs.ts';
-import { demoPlayers } from './demo-players.ts';
+import { demoPlayers, type DemoPlayer } from './demo-players.ts';
+import { createRandom } from './random.ts';
 import type { Millis, Store } from './store.ts';
 
 const MINUTE = 60_000;
@@ -56,11 +57,31 @@ export function seedChanges(store: Store, accountId: string, now: Millis): void 
 }
 
 /** Players and log entries of the demo account at volumes that make paging and search real. */
-export const DEMO_VOLUMES = { players: 2000, logEntries: 100_000 } as const;
+export const DEMO_VOLUMES = { players: 2000, logEntries: 100_000, ledgerEntries: 12_000 } as const;
 
-export function seedHistoryVolumes(store: Store, accountId: string, now: Millis, volumes: { players: number; logEntries: number } = DEMO_VOLUMES): void {
+export function seedHistoryVolumes(store: Store, accountId: string, now: Millis, volumes: { players: number; logEntries: number; ledgerEntries: number } = DEMO_VOLUMES): void {
   const servers = store.serversOf(accountId).map((server) => ({ id: server.id, name: server.name }));
   const players = demoPlayers(volumes.players, servers.map((server) => server.id));
   const bots = store.botsOf(accountId).filter((bot) => bot.serverId !== null);
   store.logs.addMany(demoLogEntries(accountId, volumes.logEntries, now, players, bots, servers));
+  seedWallets(store, accountId, players, now, volumes.ledgerEntries);
+}
+
+/** Wallets for every player and a ledger over the last 30 days, oldest first; one past season. */
+function seedWallets(store: Store, accountId: string, players: readonly DemoPlayer[], now: Millis, count: number): void {
+  const random = createRandom(17);
+  for (const player of players) store.wallets.saveWallet(accountId, { xuid: player.xuid, gamertag: player.gamertag, points: 0, playtimeMinutes: 0 });
+  // A few regulars play most, as on a real server.
+  const regulars = players.slice(0, Math.max(1, Math.floor(players.length / 10)));
+  const start = now - 30 * DAY;
+  for (let i = 0; i < count; i += 1) {
+    const player = random.chance(0.7) ? random.pick(regulars) : random.pick(players);
+    const at = Math.round(start + (i * (now - start - MINUTE)) / count);
+    const kind = random.chance(0.75) ? 'playtime' : random.pick(['kit', 'streak', 'event', 'command', 'first_join']);
+    const amount = kind === 'playtime' ? 10 : kind === 'kit' || kind === 'command' ? -random.between(1, 8) * 5 : random.between(1, 10) * 25;
+    const balance = store.wallets.wallet(accountId, player.xuid)?.points ?? 0;
+    store.wallets.addEntry({ accountId, xuid: player.xuid, gamertag: player.gamertag, at, kind, amount: Math.max(amount, -balance), minutes: kind === 'playtime' ? 30 : 0 });
+  }
+  const top = (n: number) => players.slice(0, n).map((player, index) => ({ xuid: player.xuid, gamertag: player.gamertag, value: (n - index) * 1000 }));
+  store.wallets.addSeason(accountId, { name: 'Season 3', endedAt: now - 35 * DAY, points: top(3), playtime: [] });
 }

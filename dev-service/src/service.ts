@@ -27,6 +27,7 @@ import { registerEventRoutes } from './routes/events.ts';
 import { registerLiveRoutes } from './routes/live.ts';
 import { registerLogRoutes } from './routes/logs.ts';
 import { registerSignInRoutes } from './routes/sign-ins.ts';
+import { registerWalletRoutes } from './routes/wallets.ts';
 import { CLOCK_OFFSET_SETTING, registerTestControlRoutes, type TestControlOptions } from './routes/test-control.ts';
 import { FleetSimulator } from './simulator.ts';
 import { importStateFile } from './state/import-state.ts';
@@ -123,6 +124,7 @@ function buildRouter(deps: Deps, downloads: UpdateDownloads, testControl: TestCo
   registerEconomyRoutes(router, deps);
   registerSignInRoutes(router, deps);
   registerLogRoutes(router, deps);
+  registerWalletRoutes(router, deps);
   registerDownloadRoutes(router, downloads);
   if (testControl) registerTestControlRoutes(router, deps, testControl);
   return router;

@@ -3,7 +3,9 @@ import type BetterSqlite3 from 'better-sqlite3';
 import { IN_MEMORY, openDatabase, type SqliteDatabase } from './store/database.ts';
 import { HistoryStore } from './store/history.ts';
 import { LogStore } from './store/logs.ts';
+import { WalletStore } from './store/wallets.ts';
 import { RewardsStore } from './store/rewards.ts';
+import { UserRecords } from './store/user-records.ts';
 
 /** Times are kept as milliseconds since the epoch and leave the service as ISO texts. */
 export type Millis = number;
@@ -315,7 +317,7 @@ function signInFrom(row: Row): SignInAttempt {
 }
 
 /** Tables in the order they can be emptied without breaking a reference. */
-const TABLES_CHILD_FIRST = ['economy_settings', 'kits', 'chat_commands', 'teleport_places', 'log_search', 'log_entries', 'player_servers', 'players', 'wallets', 'ledger', 'requests', 'audit', 'sign_in_alerts', 'event_runs', 'hunts', 'giveaways', 'loot_pools', 'session_tokens', 'sessions', 'sign_ins', 'activity', 'user_devices', 'bots', 'servers', 'users', 'accounts', 'meta'];
+const TABLES_CHILD_FIRST = ['economy_settings', 'kits', 'chat_commands', 'teleport_places', 'log_search', 'log_entries', 'player_servers', 'players', 'wallets', 'ledger', 'seasons', 'requests', 'audit', 'sign_in_alerts', 'event_runs', 'hunts', 'giveaways', 'loot_pools', 'session_tokens', 'sessions', 'sign_ins', 'activity', 'user_devices', 'bots', 'servers', 'users', 'accounts', 'meta'];
 
 /**
  * All state of the service. SQLite holds it (see `store/migrations.ts` for the layout); the maps below are its
@@ -352,8 +354,12 @@ export class Store {
   readonly history: HistoryStore;
   /** The merged log, read page by page. */
   readonly logs: LogStore;
+  /** Points wallets, their ledger, the boards and past seasons. */
+  readonly wallets: WalletStore;
   /** Economy settings, kits, chat commands and teleport places, read from the database when asked for. */
   readonly rewards: RewardsStore;
+  /** Removal of account users with their sessions and devices. */
+  readonly userRecords: UserRecords;
 
   /** A store on the database file, or in memory only (the default, for tests). Records that cannot be read are skipped and reported. */
   constructor(
@@ -403,7 +409,9 @@ export class Store {
     }
     this.logs = new LogStore(this.db, this);
     this.history = new HistoryStore(this.db, this, this.logs);
+    this.wallets = new WalletStore(this.db, this, this.logs);
     this.rewards = new RewardsStore(this.db, this);
+    this.userRecords = new UserRecords(this.db, this);
     this.load();
   }
 

@@ -297,4 +297,16 @@ export const MIGRATIONS: readonly string[] = [
   CREATE INDEX requests_by_account ON requests (account_id, seq);
   CREATE INDEX requests_by_player ON requests (account_id, player, seq);
   `,
+  // 6: past seasons of the points economy (the boards kept at a wipe) and the ledger by time, for the playtime
+  // boards of a period.
+  `
+  CREATE TABLE seasons (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    id TEXT NOT NULL UNIQUE,
+    account_id TEXT NOT NULL,
+    record TEXT NOT NULL
+  ) STRICT;
+  CREATE INDEX seasons_by_account ON seasons (account_id, seq);
+  CREATE INDEX ledger_by_kind_time ON ledger (account_id, kind, at);
+  `,
 ];
