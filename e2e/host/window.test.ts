@@ -3,12 +3,22 @@
 // Run inside an X display and a D-Bus session with an unlocked keyring (see the test command).
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, type ChildProcess } from 'node:child_process';
+import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { createServer, type Server } from 'node:http';
 import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { closeWindow, pixelColour, resizeWindow, screenshot, waitForWindow, windowSize, windowTitle } from './x11.ts';
+import {
+  closeWindow,
+  pixelColour,
+  resizeWindow,
+  rightClick,
+  screenshot,
+  visibleWindowCount,
+  waitForWindow,
+  windowSize,
+  windowTitle,
+} from './x11.ts';
 
 const probeHost = process.env.QUILLON_WINDOW_TEST_HOST;
 const realHost = process.env.QUILLON_HOST;
@@ -122,6 +132,23 @@ describe('host window with the probe page', { skip: !probeHost && 'QUILLON_WINDO
     assert.equal(navigation.windowOpened, false);
     assert.deepEqual((navigation.bridgeStillAnswers as Settled).ok, true);
     assert.deepEqual(outsideHits.filter((path) => path.startsWith('/nav-')), [], 'no request reached the other origin');
+  });
+
+  it('shows no page menu (Back, Forward, Stop, Reload) on a right click, but keeps copy and paste in text fields', async () => {
+    const settle = () => new Promise((resolve) => setTimeout(resolve, 700));
+    const before = visibleWindowCount();
+    rightClick(windowId, 600, 500); // the page, outside any field
+    await settle();
+    const onPage = visibleWindowCount();
+    if (onPage > before) screenshot(windowId, join(shots, 'context-menu-page.png'));
+    assert.equal(onPage, before, 'a menu opened over the page');
+
+    rightClick(windowId, 60, 210); // the probe page's text field
+    await settle();
+    const onField = visibleWindowCount();
+    execFileSync('xdotool', ['key', 'Escape']);
+    await settle();
+    assert.ok(onField > before, 'no editing menu in the text field');
   });
 
   it('keeps its own title when the page changes the document title', () => {

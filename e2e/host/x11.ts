@@ -56,3 +56,18 @@ export function pixelColour(id: string, x: number, y: number): string {
   if (!match) throw new Error(`no colour in: ${out}`);
   return `#${match[1].toLowerCase()}`;
 }
+
+// How many windows are mapped on the display (menus and popups count).
+export function visibleWindowCount(): number {
+  try {
+    const out = execFileSync('xdotool', ['search', '--onlyvisible', '--name', ''], { encoding: 'utf8' });
+    return out.trim().split('\n').filter(Boolean).length;
+  } catch {
+    return 0;
+  }
+}
+
+// A right click at a point of the window.
+export function rightClick(id: string, x: number, y: number): void {
+  execFileSync('xdotool', ['mousemove', '--window', id, String(x), String(y), 'click', '3']);
+}
