@@ -27,6 +27,7 @@ import { registerEventRoutes } from './routes/events.ts';
 import { registerLiveRoutes } from './routes/live.ts';
 import { registerLogRoutes } from './routes/logs.ts';
 import { registerSignInRoutes } from './routes/sign-ins.ts';
+import { registerUserRoutes } from './routes/users.ts';
 import { registerWalletRoutes } from './routes/wallets.ts';
 import { CLOCK_OFFSET_SETTING, registerTestControlRoutes, type TestControlOptions } from './routes/test-control.ts';
 import { FleetSimulator } from './simulator.ts';
@@ -123,6 +124,7 @@ function buildRouter(deps: Deps, downloads: UpdateDownloads, testControl: TestCo
   registerEventRoutes(router, deps);
   registerEconomyRoutes(router, deps);
   registerSignInRoutes(router, deps);
+  registerUserRoutes(router, deps);
   registerLogRoutes(router, deps);
   registerWalletRoutes(router, deps);
   registerDownloadRoutes(router, downloads);
