@@ -5,6 +5,7 @@ import { placeholderScreen } from './core/frame/placeholder-screens.tsx';
 // Each subsystem's screens are their own chunks, fetched when a screen is first opened; the start chunk keeps only
 // the core, the frame and the sign-in screen.
 const EconomyScreen = lazy(() => import('./community/economy/EconomyScreen.tsx').then((module) => ({ default: module.EconomyScreen })));
+const KitsScreen = lazy(() => import('./catalog/kits/KitsScreen.tsx').then((module) => ({ default: module.KitsScreen })));
 const BotsPage = lazy(() => import('./fleet/BotsPage.tsx').then((module) => ({ default: module.BotsPage })));
 const LogsScreen = lazy(() => import('./servers/logs/LogsScreen.tsx').then((module) => ({ default: module.LogsScreen })));
 const PermissionsScreen = lazy(() => import('./account/PermissionsScreen.tsx').then((module) => ({ default: module.PermissionsScreen })));
@@ -21,7 +22,7 @@ export const screenTable: ScreenTable = {
   '/logs': LogsScreen,
   '/nitrado': placeholderScreen('/nitrado'),
   '/requests': placeholderScreen('/requests'),
-  '/kits': placeholderScreen('/kits'),
+  '/kits': KitsScreen,
   '/commands': placeholderScreen('/commands'),
   '/moderation': placeholderScreen('/moderation'),
   '/cross-chat': placeholderScreen('/cross-chat'),

@@ -24,6 +24,7 @@ import { registerBotRoutes } from './routes/bots.ts';
 import { registerDownloadRoutes } from './routes/downloads.ts';
 import { registerEconomyRoutes } from './routes/economy.ts';
 import { registerEventRoutes } from './routes/events.ts';
+import { registerKitRoutes } from './routes/kits.ts';
 import { registerLiveRoutes } from './routes/live.ts';
 import { registerLogRoutes } from './routes/logs.ts';
 import { registerSignInRoutes } from './routes/sign-ins.ts';
@@ -123,6 +124,7 @@ function buildRouter(deps: Deps, downloads: UpdateDownloads, testControl: TestCo
   registerBotRoutes(router, deps);
   registerEventRoutes(router, deps);
   registerEconomyRoutes(router, deps);
+  registerKitRoutes(router, deps);
   registerSignInRoutes(router, deps);
   registerUserRoutes(router, deps);
   registerLogRoutes(router, deps);
