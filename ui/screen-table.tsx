@@ -8,6 +8,9 @@ const EconomyScreen = lazy(() => import('./community/economy/EconomyScreen.tsx')
 const KitsScreen = lazy(() => import('./catalog/kits/KitsScreen.tsx').then((module) => ({ default: module.KitsScreen })));
 const BotsPage = lazy(() => import('./fleet/BotsPage.tsx').then((module) => ({ default: module.BotsPage })));
 const LogsScreen = lazy(() => import('./servers/logs/LogsScreen.tsx').then((module) => ({ default: module.LogsScreen })));
+const LeaderboardsScreen = lazy(() =>
+  import('./community/leaderboards/LeaderboardsScreen.tsx').then((module) => ({ default: module.LeaderboardsScreen })),
+);
 const PermissionsScreen = lazy(() => import('./account/PermissionsScreen.tsx').then((module) => ({ default: module.PermissionsScreen })));
 
 // The route table: the screen drawn at each address. A screen that is not built yet shows a placeholder that
@@ -27,7 +30,7 @@ export const screenTable: ScreenTable = {
   '/moderation': placeholderScreen('/moderation'),
   '/cross-chat': placeholderScreen('/cross-chat'),
   '/economy': EconomyScreen,
-  '/leaderboards': placeholderScreen('/leaderboards'),
+  '/leaderboards': LeaderboardsScreen,
   '/events/hunts': placeholderScreen('/events/hunts'),
   '/events/drop-party': placeholderScreen('/events/drop-party'),
   '/events/giveaways': placeholderScreen('/events/giveaways'),
