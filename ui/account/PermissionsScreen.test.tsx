@@ -2,8 +2,8 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { stubService, type Answer, type RecordedCall } from '../core/testing/fake-service.ts';
 import { sessionFixture } from '../core/testing/session-fixture.ts';
-import { withSession } from '../core/testing/session-wrapper.tsx';
 import { PermissionsScreen } from './PermissionsScreen.tsx';
+import { permissionsWrapper } from './permissions-test-kit.tsx';
 
 const base = 'http://127.0.0.1:8080';
 const hook = 'https://discord.com/api/webhooks/123/abc';
@@ -17,6 +17,7 @@ function serve(overrides: (call: RecordedCall) => Answer | undefined = () => und
   return stubService(base, (call) => {
     const special = overrides(call);
     if (special) return special;
+    if (call.path === '/account/users') return { status: 200, body: [] };
     if (call.path.startsWith('/account/sign-ins')) return { status: 200, body: signIns };
     if (call.path === '/account/sign-in-alerts' && call.method === 'GET') return { status: 200, body: { webhookUrl: null } };
     if (call.path === '/account/sign-in-alerts') return { status: 200, body: JSON.parse(call.body ?? '{}') as unknown };
@@ -34,9 +35,9 @@ afterEach(() => vi.unstubAllGlobals());
 describe('App Permissions history sections', () => {
   it('owner: loads sign-ins, then the alert, and the changes; counts new devices among all loaded', async () => {
     const calls = serve();
-    render(<PermissionsScreen />, { wrapper: withSession() });
+    render(<PermissionsScreen />, { wrapper: permissionsWrapper() });
     await settle();
-    expect(calls.map((call) => call.path)).toEqual(['/account/sign-ins?limit=25', '/account/audit?limit=25', '/account/sign-in-alerts']);
+    expect(calls.map((call) => call.path).filter((path) => path !== '/account/users')).toEqual(['/account/sign-ins?limit=25', '/account/audit?limit=25', '/account/sign-in-alerts']);
     expect(screen.getByText(/New device \(1 so far\)\. The end/)).toBeInTheDocument();
     expect(screen.getByText(/; all of them are in Logs/)).toBeInTheDocument();
     expect(screen.getByText('No changes logged yet.')).toBeInTheDocument();
@@ -48,16 +49,16 @@ describe('App Permissions history sections', () => {
 
   it('a user with users.manage who is not owner sees sign-ins only, without the alert or changes', async () => {
     const calls = serve();
-    render(<PermissionsScreen />, { wrapper: withSession(sessionFixture({ owner: false, permissions: ['users.manage'] })) });
+    render(<PermissionsScreen />, { wrapper: permissionsWrapper(sessionFixture({ owner: false, permissions: ['users.manage'] })) });
     await settle();
-    expect(calls.map((call) => call.path)).toEqual(['/account/sign-ins?limit=25']);
+    expect(calls.map((call) => call.path).filter((path) => path !== '/account/users')).toEqual(['/account/sign-ins?limit=25']);
     expect(screen.queryByText('Changes')).toBeNull();
     expect(screen.queryByText(/all of them are in Logs/)).toBeNull();
   });
 
   it('without the right: only the empty state, nothing sent', async () => {
     const calls = serve();
-    render(<PermissionsScreen />, { wrapper: withSession(sessionFixture({ owner: false, permissions: [] })) });
+    render(<PermissionsScreen />, { wrapper: permissionsWrapper(sessionFixture({ owner: false, permissions: [] })) });
     await settle();
     expect(calls).toHaveLength(0);
     expect(screen.getByText("You can't manage users")).toBeInTheDocument();
@@ -65,7 +66,7 @@ describe('App Permissions history sections', () => {
 
   it('a failed sign-in load shows its text and sends no alert request', async () => {
     const calls = serve((call) => (call.path.startsWith('/account/sign-ins') ? { status: 500, body: { error: 'Sign-ins are down.' } } : undefined));
-    render(<PermissionsScreen />, { wrapper: withSession() });
+    render(<PermissionsScreen />, { wrapper: permissionsWrapper() });
     await settle();
     expect(screen.getByText('Sign-ins are down.')).toBeInTheDocument();
     expect(calls.some((call) => call.path === '/account/sign-in-alerts')).toBe(false);
@@ -74,7 +75,7 @@ describe('App Permissions history sections', () => {
   it('alert: typing shows Save alert, emptying again hides it; a saved alert emptied offers Turn alert off; a failed save keeps the edit', async () => {
     let failSave = false;
     const calls = serve((call) => (call.method === 'PUT' && failSave ? { status: 400, body: { error: 'Discord said no.' } } : undefined));
-    render(<PermissionsScreen />, { wrapper: withSession() });
+    render(<PermissionsScreen />, { wrapper: permissionsWrapper() });
     await settle();
     const field = screen.getByLabelText('Discord webhook URL');
     fireEvent.change(field, { target: { value: hook } });
