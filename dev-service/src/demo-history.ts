@@ -63,8 +63,43 @@ export function seedHistoryVolumes(store: Store, accountId: string, now: Millis,
   const servers = store.serversOf(accountId).map((server) => ({ id: server.id, name: server.name }));
   const players = demoPlayers(volumes.players, servers.map((server) => server.id));
   const bots = store.botsOf(accountId).filter((bot) => bot.serverId !== null);
+  seedPlayers(store, accountId, players, now);
   store.logs.addMany(demoLogEntries(accountId, volumes.logEntries, now, players, bots, servers));
   seedWallets(store, accountId, players, now, volumes.ledgerEntries);
+}
+
+/** The directory: about one in twenty online now, the rest seen over the last 60 days; some changed tribes. */
+function seedPlayers(store: Store, accountId: string, players: readonly DemoPlayer[], now: Millis): void {
+  const random = createRandom(23);
+  for (const player of players) {
+    const online = random.chance(0.05);
+    const lastSeen = online ? now : now - random.between(1, 60 * 24 * 60) * MINUTE;
+    const firstSeen = lastSeen - random.between(0, 90) * DAY;
+    const earlier = random.chance(0.3) ? ['Old Raiders'] : [];
+    const tribes = [
+      ...earlier.map((tribe) => ({ tribe, serverId: player.serverIds[0] ?? '', current: false, firstSeen, lastSeen: firstSeen + DAY })),
+      ...(player.tribe ? [{ tribe: player.tribe, serverId: player.serverIds[0] ?? '', current: true, firstSeen: firstSeen + DAY, lastSeen }] : []),
+    ];
+    store.players.save(accountId, {
+      key: player.key,
+      xuid: random.chance(0.97) ? player.xuid : null,
+      gamertag: player.gamertag,
+      name: player.name,
+      tribe: player.tribe || null,
+      online,
+      firstSeen,
+      lastSeen,
+      tribes,
+      servers: player.serverIds.map((serverId, index) => ({
+        serverId,
+        online: online && index === 0,
+        implant: player.implant,
+        name: player.name,
+        tribe: player.tribe,
+        lastSeen: index === 0 ? lastSeen : lastSeen - random.between(1, 20) * DAY,
+      })),
+    });
+  }
 }
 
 /** Wallets for every player and a ledger over the last 30 days, oldest first; one past season. */

@@ -27,6 +27,7 @@ import { registerEventRoutes } from './routes/events.ts';
 import { registerKitRoutes } from './routes/kits.ts';
 import { registerLiveRoutes } from './routes/live.ts';
 import { registerLogRoutes } from './routes/logs.ts';
+import { registerPlayerRoutes } from './routes/players.ts';
 import { registerSignInRoutes } from './routes/sign-ins.ts';
 import { registerUserRoutes } from './routes/users.ts';
 import { registerWalletRoutes } from './routes/wallets.ts';
@@ -129,6 +130,7 @@ function buildRouter(deps: Deps, downloads: UpdateDownloads, testControl: TestCo
   registerUserRoutes(router, deps);
   registerLogRoutes(router, deps);
   registerWalletRoutes(router, deps);
+  registerPlayerRoutes(router, deps);
   registerDownloadRoutes(router, downloads);
   if (testControl) registerTestControlRoutes(router, deps, testControl);
   return router;

@@ -3,6 +3,7 @@ import type BetterSqlite3 from 'better-sqlite3';
 import { IN_MEMORY, openDatabase, type SqliteDatabase } from './store/database.ts';
 import { HistoryStore } from './store/history.ts';
 import { LogStore } from './store/logs.ts';
+import { PlayerStore } from './store/players.ts';
 import { WalletStore } from './store/wallets.ts';
 import { RewardsStore } from './store/rewards.ts';
 import { UserRecords } from './store/user-records.ts';
@@ -356,6 +357,8 @@ export class Store {
   readonly logs: LogStore;
   /** Points wallets, their ledger, the boards and past seasons. */
   readonly wallets: WalletStore;
+  /** The player directory. */
+  readonly players: PlayerStore;
   /** Economy settings, kits, chat commands and teleport places, read from the database when asked for. */
   readonly rewards: RewardsStore;
   /** Removal of account users with their sessions and devices. */
@@ -410,6 +413,7 @@ export class Store {
     this.logs = new LogStore(this.db, this);
     this.history = new HistoryStore(this.db, this, this.logs);
     this.wallets = new WalletStore(this.db, this, this.logs);
+    this.players = new PlayerStore(this.db, this);
     this.rewards = new RewardsStore(this.db, this);
     this.userRecords = new UserRecords(this.db, this);
     this.load();
