@@ -6,6 +6,7 @@ import { placeholderScreen } from './core/frame/placeholder-screens.tsx';
 // the core, the frame and the sign-in screen.
 const EconomyScreen = lazy(() => import('./community/economy/EconomyScreen.tsx').then((module) => ({ default: module.EconomyScreen })));
 const KitsScreen = lazy(() => import('./catalog/kits/KitsScreen.tsx').then((module) => ({ default: module.KitsScreen })));
+const CommandsScreen = lazy(() => import('./catalog/commands/CommandsScreen.tsx').then((module) => ({ default: module.CommandsScreen })));
 const BotsPage = lazy(() => import('./fleet/BotsPage.tsx').then((module) => ({ default: module.BotsPage })));
 const LogsScreen = lazy(() => import('./servers/logs/LogsScreen.tsx').then((module) => ({ default: module.LogsScreen })));
 const LeaderboardsScreen = lazy(() =>
@@ -26,7 +27,7 @@ export const screenTable: ScreenTable = {
   '/nitrado': placeholderScreen('/nitrado'),
   '/requests': placeholderScreen('/requests'),
   '/kits': KitsScreen,
-  '/commands': placeholderScreen('/commands'),
+  '/commands': CommandsScreen,
   '/moderation': placeholderScreen('/moderation'),
   '/cross-chat': placeholderScreen('/cross-chat'),
   '/economy': EconomyScreen,

@@ -21,6 +21,7 @@ import { createRandom } from './random.ts';
 import { registerAccountRoutes } from './routes/account.ts';
 import { registerAuthRoutes } from './routes/auth.ts';
 import { registerBotRoutes } from './routes/bots.ts';
+import { registerCommandRoutes } from './routes/commands.ts';
 import { registerDownloadRoutes } from './routes/downloads.ts';
 import { registerEconomyRoutes } from './routes/economy.ts';
 import { registerEventRoutes } from './routes/events.ts';
@@ -126,6 +127,7 @@ function buildRouter(deps: Deps, downloads: UpdateDownloads, testControl: TestCo
   registerEventRoutes(router, deps);
   registerEconomyRoutes(router, deps);
   registerKitRoutes(router, deps);
+  registerCommandRoutes(router, deps);
   registerSignInRoutes(router, deps);
   registerUserRoutes(router, deps);
   registerLogRoutes(router, deps);

@@ -1,0 +1,152 @@
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { LiveContext, type LiveContextValue } from '../../core/live-context.ts';
+import type { Session } from '../../core/session-record.ts';
+import { stubService, type Answer, type RecordedCall } from '../../core/testing/fake-service.ts';
+import { instanceMap, serverRecord } from '../../core/testing/fleet-fixtures.ts';
+import { sessionFixture } from '../../core/testing/session-fixture.ts';
+import { withSession } from '../../core/testing/session-wrapper.tsx';
+import { economyFixture } from '../../shared/economy/testing/economy-fixture.ts';
+import type { TeleportPlace } from '../teleports/teleport-form.ts';
+import type { ChatCommand } from './command-texts.ts';
+import { CommandsScreen } from './CommandsScreen.tsx';
+
+const base = 'http://127.0.0.1:8080';
+const servers = [serverRecord('s1', 'Island PvE', { map: 'TheIsland' }), serverRecord('s2', 'Rag', { map: 'Ragnarok' })];
+const liveValue: LiveContextValue = {
+  live: { ready: true, connected: true, instances: instanceMap(), lastError: null },
+  bots: [],
+  servers,
+  stats: null,
+  activity: [],
+  loadError: null,
+  refresh: async () => undefined,
+};
+const green: TeleportPlace = { id: 'p1', name: 'green', map: 'ScorchedEarth_p', x: 1.4, y: -2.6, z: 3, delaySec: 0, cooldownSec: 604_800, cost: 0, enabled: false };
+
+function renderScreen(answer: (call: RecordedCall) => Answer | undefined, session: Session = sessionFixture({ permissions: ['commands.edit'] })): RecordedCall[] {
+  const commands: ChatCommand[] = [
+    { name: 'suicide', enabled: true, cooldownSec: 600, cost: 0 },
+    { name: 'imprint', enabled: true, cooldownSec: 60, cost: 5, anyTamed: false },
+    { name: 'dance', enabled: false, cooldownSec: 0, cost: 0 },
+  ];
+  const calls = stubService(base, (call) => {
+    const scripted = answer(call);
+    if (scripted) return scripted;
+    if (call.path === '/account/economy') return { status: 200, body: { settings: economyFixture(), stats: { players: 0, points: 0, playtimeWeekSec: 0 } } };
+    if (call.method === 'GET') return { status: 200, body: { commands, places: [green] } };
+    if (call.method === 'PUT') {
+      const name = call.path.split('/').at(-1) ?? '';
+      const command = commands.find((each) => each.name === name);
+      return { status: 200, body: { ...command, ...(JSON.parse(call.body ?? '{}') as object) } };
+    }
+    return { status: 200, body: {} };
+  });
+  const Session = withSession(session);
+  render(
+    <Session>
+      <LiveContext.Provider value={liveValue}>
+        <CommandsScreen />
+      </LiveContext.Provider>
+    </Session>,
+  );
+  return calls;
+}
+
+async function settle(): Promise<void> {
+  await act(async () => {
+    await vi.advanceTimersByTimeAsync(0);
+  });
+}
+
+const sent = (calls: RecordedCall[], method: string) => calls.filter((call) => call.method === method).map((call) => [call.path, JSON.parse(call.body ?? 'null') as unknown]);
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => {
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+});
+
+describe('Commands', () => {
+  it('600 s shows as 10 minutes; 15 minutes brings Save, which sends cooldown and cost together; back to stored hides it', async () => {
+    const calls = renderScreen(() => undefined);
+    await settle();
+    const cooldown = screen.getByLabelText<HTMLInputElement>('/suicide cooldown');
+    expect(cooldown.value).toBe('10');
+    expect(screen.getByLabelText<HTMLSelectElement>('/suicide cooldown unit').selectedOptions[0]?.textContent).toBe('minutes');
+    fireEvent.change(cooldown, { target: { value: '10' } });
+    expect(screen.queryByRole('button', { name: 'Save' })).toBeNull();
+    fireEvent.change(cooldown, { target: { value: '15' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+    await settle();
+    expect(sent(calls, 'PUT')).toEqual([['/account/commands/suicide', { cooldownSec: 900, cost: 0 }]]);
+    expect(screen.queryByRole('button', { name: 'Save' })).toBeNull();
+    expect(screen.getByLabelText('/suicide cost in Gems')).toBeTruthy();
+  });
+
+  it('the switch sends enabled alone; when it fails it still shows on and the banner says why', async () => {
+    const calls = renderScreen((call) => (call.method === 'PUT' ? { status: 500, body: { error: 'Could not save.' } } : undefined));
+    await settle();
+    fireEvent.click(screen.getByRole('switch', { name: '/suicide on' }));
+    await settle();
+    expect(sent(calls, 'PUT')).toEqual([['/account/commands/suicide', { enabled: false }]]);
+    expect(screen.getByRole('switch', { name: '/suicide on' }).getAttribute('aria-checked')).toBe('true');
+    expect(screen.getByText('Could not save.')).toBeTruthy();
+  });
+
+  it('a command without texts shows as its name; imprint has the grown dinos box', async () => {
+    const calls = renderScreen(() => undefined);
+    await settle();
+    expect(screen.getByText('/dance')).toBeTruthy();
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Grown dinos too' }));
+    await settle();
+    expect(sent(calls, 'PUT')).toEqual([['/account/commands/imprint', { anyTamed: true }]]);
+    expect(screen.getByRole('checkbox', { name: 'Grown dinos too' })).toHaveProperty('checked', true);
+  });
+
+  it('a user with the right but only some servers sees the note and every control disabled', async () => {
+    renderScreen(() => undefined, sessionFixture({ owner: false, permissions: ['commands.edit'], serverIds: ['s1'] }));
+    await settle();
+    expect(screen.getByText(/only users with every server can change them/)).toBeTruthy();
+    expect(screen.getByRole('switch', { name: '/suicide on' })).toHaveProperty('disabled', true);
+    expect(screen.queryByRole('button', { name: 'Add place' })).toBeNull();
+  });
+
+  it('the places table reads map, position, wait, cooldown and cost; an edited place is saved with its body and the data loaded again', async () => {
+    const calls = renderScreen(() => undefined);
+    await settle();
+    const row = screen.getByRole('row', { name: /\/tp green/ });
+    expect(within(row).getByText('Scorched Earth')).toBeTruthy();
+    expect(within(row).getByText('(no servers)', { exact: false })).toBeTruthy();
+    expect(row.textContent).toContain('1, -3, 3');
+    expect(row.textContent).toContain('None168 hFreeOff');
+    fireEvent.keyDown(row, { key: 'Enter' });
+    const editor = screen.getByRole('group', { name: 'Edit /tp green' });
+    expect(within(editor).getByText('Teleports right away.')).toBeTruthy();
+    expect(within(editor).getByLabelText<HTMLInputElement>('Cooldown').value).toBe('168');
+    fireEvent.change(within(editor).getByLabelText('Paste the position from ccc'), { target: { value: '10,20' } });
+    fireEvent.change(within(editor).getByLabelText('Paste the position from ccc'), { target: { value: '-12345.6 7890.1 -345.2 12.5' } });
+    fireEvent.change(within(editor).getByLabelText('Name'), { target: { value: 'Green Obelisk' } });
+    const gets = calls.filter((call) => call.path === '/account/commands').length;
+    fireEvent.click(within(editor).getByRole('button', { name: 'Save changes' }));
+    await settle();
+    expect(sent(calls, 'PATCH')).toEqual([
+      ['/account/teleports/p1', { name: 'greenobelisk', map: 'ScorchedEarth_p', x: -12345.6, y: 7890.1, z: -345.2, delaySec: 0, cooldownSec: 604_800, cost: 0, enabled: false }],
+    ]);
+    expect(calls.filter((call) => call.path === '/account/commands').length).toBe(gets + 1);
+    expect(screen.queryByRole('group', { name: /Edit \/tp/ })).toBeNull();
+  });
+
+  it('a refused place keeps the editor open with the service text', async () => {
+    renderScreen((call) => (call.method === 'POST' ? { status: 409, body: { error: "There's already a place called /tp green on this map." } } : undefined));
+    await settle();
+    fireEvent.click(screen.getByRole('button', { name: 'Add place' }));
+    const editor = screen.getByRole('group', { name: 'New place' });
+    expect(within(editor).getByRole('combobox', { name: 'Map' })).toHaveProperty('value', 'TheIsland');
+    fireEvent.change(within(editor).getByLabelText('Name'), { target: { value: 'green' } });
+    fireEvent.click(within(editor).getByRole('button', { name: 'Add place' }));
+    await settle();
+    expect(within(editor).getByRole('alert').textContent).toBe("There's already a place called /tp green on this map.");
+    expect(within(editor).getByLabelText<HTMLInputElement>('Name').value).toBe('green');
+  });
+});
