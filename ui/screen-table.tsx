@@ -12,6 +12,7 @@ const LogsScreen = lazy(() => import('./servers/logs/LogsScreen.tsx').then((modu
 const LeaderboardsScreen = lazy(() =>
   import('./community/leaderboards/LeaderboardsScreen.tsx').then((module) => ({ default: module.LeaderboardsScreen })),
 );
+const PlayersScreen = lazy(() => import('./servers/players/PlayersScreen.tsx').then((module) => ({ default: module.PlayersScreen })));
 const PermissionsScreen = lazy(() => import('./account/PermissionsScreen.tsx').then((module) => ({ default: module.PermissionsScreen })));
 
 // The route table: the screen drawn at each address. A screen that is not built yet shows a placeholder that
@@ -22,7 +23,7 @@ export const screenTable: ScreenTable = {
   '/admin/pcs': placeholderScreen('/admin/pcs'),
   '/admin/sign-ins': placeholderScreen('/admin/sign-ins'),
   '/bots': BotsPage,
-  '/players': placeholderScreen('/players'),
+  '/players': PlayersScreen,
   '/logs': LogsScreen,
   '/nitrado': placeholderScreen('/nitrado'),
   '/requests': placeholderScreen('/requests'),

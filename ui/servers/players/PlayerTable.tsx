@@ -1,0 +1,72 @@
+import type { KeyboardEvent } from 'react';
+import { SkeletonRows } from '../../core/blocks/SkeletonRows.tsx';
+import { ShortTimeStamp } from '../../shared/ShortTimeStamp.tsx';
+import { displayName, earlierTribes, type PlayerSummary } from './player-rules.ts';
+
+function PlayerRow({ player, selected, onSelect }: { player: PlayerSummary; selected: boolean; onSelect: (key: string) => void }) {
+  const earlier = earlierTribes(player);
+  const onlineServers = player.servers.filter((server) => server.online).map((server) => server.server);
+  const allServers = player.servers.map((server) => server.server).join(', ');
+  const onKey = (event: KeyboardEvent) => {
+    if (event.key === 'Enter') onSelect(player.key);
+  };
+  return (
+    <tr className="row-clickable" tabIndex={0} aria-selected={selected} onClick={() => onSelect(player.key)} onKeyDown={onKey}>
+      <td>
+        <div className="players-name">
+          <span className={`players-dot${player.online ? ' players-dot-on' : ''}`} role="img" aria-label={player.online ? 'Online' : 'Offline'} />
+          <span className="medium cell-ellipsis">{displayName(player)}</span>
+        </div>
+        {player.gamertag && player.name && <div className="players-sub cell-ellipsis">{player.name}</div>}
+      </td>
+      <td className="cell-ellipsis">
+        {player.tribe ? player.tribe : <span className="muted">No tribe</span>}
+        {earlier > 0 && (
+          <div className="players-sub">
+            {earlier} earlier tribe{earlier === 1 ? '' : 's'}
+          </div>
+        )}
+      </td>
+      <td className="cell-ellipsis" title={allServers}>
+        {player.servers.map((server, index) => (
+          <span key={server.serverId} className={server.online ? 'tone-text-ok' : undefined}>
+            {index > 0 ? ', ' : ''}
+            {server.server}
+          </span>
+        ))}
+      </td>
+      <td className="cell-ellipsis">
+        {player.online ? <span className="tone-text-ok">On {onlineServers.join(', ')}</span> : <ShortTimeStamp at={player.lastSeen} />}
+      </td>
+    </tr>
+  );
+}
+
+/** The directory's page; placeholder rows until the first answer. */
+export function PlayerTable({ players, selected, onSelect }: { players: readonly PlayerSummary[] | null; selected: string | null; onSelect: (key: string) => void }) {
+  return (
+    <table className="table table-fixed players-table" aria-label="Players">
+      <colgroup>
+        <col />
+        <col style={{ width: '22%' }} />
+        <col style={{ width: '24%' }} />
+        <col style={{ width: 150 }} />
+      </colgroup>
+      <thead>
+        <tr>
+          <th scope="col">Player</th>
+          <th scope="col">Tribe</th>
+          <th scope="col">Servers</th>
+          <th scope="col">Last seen</th>
+        </tr>
+      </thead>
+      <tbody>
+        {players === null ? (
+          <SkeletonRows columns={4} rows={8} />
+        ) : (
+          players.map((player) => <PlayerRow key={player.key} player={player} selected={player.key === selected} onSelect={onSelect} />)
+        )}
+      </tbody>
+    </table>
+  );
+}
