@@ -1,3 +1,4 @@
+import { demoNitradoTokens } from './nitrado/nitrado-stand-in.ts';
 import { statSync } from 'node:fs';
 import { parseArgs } from 'node:util';
 import { USER_TOKEN_PREFIX } from './auth/tokens.ts';
@@ -110,6 +111,8 @@ function describe(service: RunningService): string {
     updatesLine(service.updatesDir),
     `Demo sign-ins (user tokens start with "${USER_TOKEN_PREFIX}"; the same on every start with seed ${service.seed}):`,
     ...service.demoSignIns.map((entry) => `  ${entry.username.padEnd(width)}  ${entry.token}  ${entry.role}`),
+    'Demo Nitrado long-life tokens (link them on the Nitrado screen; any other token is refused):',
+    ...demoNitradoTokens(service.seed).map((entry) => `  ${entry.label.padEnd(5)}  ${entry.token}  ${entry.servers.length} game servers`),
   ];
   return lines.join('\n');
 }

@@ -30,8 +30,11 @@ import { registerLiveRoutes } from './routes/live.ts';
 import { registerLogRoutes } from './routes/logs.ts';
 import { registerPlayerRoutes } from './routes/players.ts';
 import { registerSignInRoutes } from './routes/sign-ins.ts';
-import { registerUserRoutes } from './routes/users.ts';
 import { registerWalletRoutes } from './routes/wallets.ts';
+import { registerUserRoutes } from './routes/users.ts';
+import { registerNitradoRoutes, type NitradoRouteOptions } from './routes/nitrado.ts';
+import { demoNitradoTokens, NitradoStandIn } from './nitrado/nitrado-stand-in.ts';
+import { loadSecretKey, SecretBox } from './secrets/secret-box.ts';
 import { CLOCK_OFFSET_SETTING, registerTestControlRoutes, type TestControlOptions } from './routes/test-control.ts';
 import { FleetSimulator } from './simulator.ts';
 import { importStateFile } from './state/import-state.ts';
@@ -118,7 +121,7 @@ function isApiPath(pathname: string): boolean {
   return API_PREFIXES.some((prefix) => pathname === prefix || pathname.startsWith(`${prefix}/`));
 }
 
-function buildRouter(deps: Deps, downloads: UpdateDownloads, testControl: TestControlOptions | null): Router {
+function buildRouter(deps: Deps, downloads: UpdateDownloads, testControl: TestControlOptions | null, nitrado: NitradoRouteOptions): Router {
   const router = new Router();
   registerAuthRoutes(router, deps);
   registerLiveRoutes(router, deps);
@@ -130,6 +133,7 @@ function buildRouter(deps: Deps, downloads: UpdateDownloads, testControl: TestCo
   registerCommandRoutes(router, deps);
   registerSignInRoutes(router, deps);
   registerUserRoutes(router, deps);
+  registerNitradoRoutes(router, deps, nitrado);
   registerLogRoutes(router, deps);
   registerWalletRoutes(router, deps);
   registerPlayerRoutes(router, deps);
@@ -205,7 +209,8 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
       fillDemoData();
     });
   };
-  const router = buildRouter(deps, downloads, testMode ? { demoSignIns, reset, downloads } : null);
+  const nitrado = { nitrado: new NitradoStandIn(demoNitradoTokens(seed)), box: new SecretBox(loadSecretKey(databaseFile)) };
+  const router = buildRouter(deps, downloads, testMode ? { demoSignIns, reset, downloads } : null, nitrado);
 
   let origins: ReadonlySet<string> = new Set();
   let hosts: ReadonlySet<string> = new Set();

@@ -7,6 +7,7 @@ import { PlayerStore } from './store/players.ts';
 import { WalletStore } from './store/wallets.ts';
 import { RewardsStore } from './store/rewards.ts';
 import { UserRecords } from './store/user-records.ts';
+import { NitradoLinks } from './store/nitrado.ts';
 
 /** Times are kept as milliseconds since the epoch and leave the service as ISO texts. */
 export type Millis = number;
@@ -318,7 +319,7 @@ function signInFrom(row: Row): SignInAttempt {
 }
 
 /** Tables in the order they can be emptied without breaking a reference. */
-const TABLES_CHILD_FIRST = ['economy_settings', 'kits', 'chat_commands', 'teleport_places', 'log_search', 'log_entries', 'player_servers', 'players', 'wallets', 'ledger', 'seasons', 'requests', 'audit', 'sign_in_alerts', 'event_runs', 'hunts', 'giveaways', 'loot_pools', 'session_tokens', 'sessions', 'sign_ins', 'activity', 'user_devices', 'bots', 'servers', 'users', 'accounts', 'meta'];
+const TABLES_CHILD_FIRST = ['nitrado_links', 'economy_settings', 'kits', 'chat_commands', 'teleport_places', 'log_search', 'log_entries', 'player_servers', 'players', 'wallets', 'ledger', 'seasons', 'requests', 'audit', 'sign_in_alerts', 'event_runs', 'hunts', 'giveaways', 'loot_pools', 'session_tokens', 'sessions', 'sign_ins', 'activity', 'user_devices', 'bots', 'servers', 'users', 'accounts', 'meta'];
 
 /**
  * All state of the service. SQLite holds it (see `store/migrations.ts` for the layout); the maps below are its
@@ -363,6 +364,8 @@ export class Store {
   readonly rewards: RewardsStore;
   /** Removal of account users with their sessions and devices. */
   readonly userRecords: UserRecords;
+  /** The accounts' linked Nitrado tokens. */
+  readonly nitrado: NitradoLinks;
 
   /** A store on the database file, or in memory only (the default, for tests). Records that cannot be read are skipped and reported. */
   constructor(
@@ -416,6 +419,7 @@ export class Store {
     this.players = new PlayerStore(this.db, this);
     this.rewards = new RewardsStore(this.db, this);
     this.userRecords = new UserRecords(this.db, this);
+    this.nitrado = new NitradoLinks(this.db, this);
     this.load();
   }
 

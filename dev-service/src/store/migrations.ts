@@ -309,4 +309,19 @@ export const MIGRATIONS: readonly string[] = [
   CREATE INDEX seasons_by_account ON seasons (account_id, seq);
   CREATE INDEX ledger_by_kind_time ON ledger (account_id, kind, at);
   `,
+  // 7: the Nitrado long-life tokens linked to accounts, each sealed with the service's key, with the service ids it
+  // held at its last read.
+  `
+  CREATE TABLE nitrado_links (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    id TEXT NOT NULL UNIQUE,
+    account_id TEXT NOT NULL REFERENCES accounts (id),
+    label TEXT NOT NULL,
+    last4 TEXT NOT NULL,
+    token_sealed TEXT NOT NULL,
+    service_ids TEXT NOT NULL,
+    created_at INTEGER NOT NULL
+  ) STRICT;
+  CREATE INDEX nitrado_links_by_account ON nitrado_links (account_id, seq);
+  `,
 ];
