@@ -12,8 +12,10 @@ echo "=== archive lookup and decompression (catalog-sized synthetic archive)"
 build/host/bench/archive_bench --benchmark_min_time=0.5
 
 echo
-echo "=== start-up: process start to start document served"
-runner=(npx --no-install tsx host/bench/startup_bench.ts build/host/quillon-startup-real build/host/quillon-startup-10k)
+echo "=== start-up: process start to the first screen painted, against a minimal WebKitGTK host"
+echo "    (goals: at most 1.15x its time and 1.3x its memory; the sign-in screen, not yet the bots page)"
+runner=(npx --no-install tsx host/bench/startup_bench.ts build/host/bench/quillon-minimal-host
+        build/host/quillon-startup-real build/host/quillon-startup-10k)
 if [ -z "${DISPLAY:-}" ]; then
   xvfb-run -a -s "-screen 0 1600x1000x24" "${runner[@]}"
 else

@@ -34,7 +34,10 @@ TEST(SelfReplaceInstaller, ReplacesTheProgramKeepingItsModeAndStartsIt) {
   struct stat info {};
   ASSERT_EQ(stat(program.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0750U);
-  for (int i = 0; i < 100 && !std::filesystem::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The shell creates the file before it writes the line: wait for the line, not the file.
+  for (int i = 0; i < 100 && testing::MinisignFolder::read(marker) != "started\n"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   EXPECT_EQ(testing::MinisignFolder::read(marker), "started\n");
   // Nothing is left beside the program.
   std::size_t files = 0;

@@ -88,16 +88,21 @@ int main(int /*argc*/, char** /*argv*/) {
                     // After an install the new version is already running: close this one from the main thread.
                     [] { g_idle_add([](gpointer) { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr); }});
 
+  quillon::gtk::MainWindow window(settings, app.scheme(), app.bridge(), app.runner());
 #ifdef QUILLON_STARTUP_PROBE
-  // Benchmark builds only: report when the start document has been served, then quit.
+  // Benchmark builds only: report when the start document has been served and when the sign-in
+  // screen has been painted, then quit.
   app.scheme().on_served([started](std::string_view key) {
     if (key != quillon::kStartDocumentKey) return;
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - started;
     std::fprintf(stderr, "startup-probe: start document served after %.3f ms\n", elapsed.count());
+  });
+  window.on_first_paint("input[type=password]", [started] {
+    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - started;
+    std::fprintf(stderr, "startup-probe: painted after %.3f ms\n", elapsed.count());
     gtk_main_quit();
   });
 #endif
-  quillon::gtk::MainWindow window(settings, app.scheme(), app.bridge(), app.runner());
   window.show();
   gtk_main();
   app.close();  // before the services above go: no command outlives what it uses

@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/app_window.hpp"
@@ -118,6 +119,8 @@ struct MainWindow::Impl {
   const CommandBridge& bridge;
   TaskRunner& runner;
   std::string scheme_name;
+  std::function<void()> first_paint;
+  GObjectPtr<WebKitUserContentManager> content_manager;
   GtkWidget* window = nullptr;         // owned by GTK's toplevel list until destroyed
   WebKitWebView* web_view = nullptr;   // owned by window
 
@@ -144,6 +147,7 @@ struct MainWindow::Impl {
 
     web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                             content.get(), nullptr));
+    content_manager = retain(content.get());
     WebKitSettings* view_settings = webkit_web_view_get_settings(web_view);
     webkit_settings_set_enable_developer_extras(view_settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(view_settings, FALSE);
@@ -302,6 +306,33 @@ MainWindow::MainWindow(const BuildSettings& settings, const AppScheme& scheme, c
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::on_first_paint(const std::string& ready_selector, std::function<void()> painted) {
+  impl_->first_paint = std::move(painted);
+  // Selector as a JSON string: the script stays well-formed whatever it holds.
+  const std::string selector = Json(ready_selector).dump();
+  const std::string script =
+      "(() => { const ready = () => document.querySelector(" + selector + ");"
+      "const report = () => requestAnimationFrame(() => requestAnimationFrame(() =>"
+      " window.webkit.messageHandlers.quillonStartupProbe.postMessage('painted')));"
+      "if (ready()) { report(); return; }"
+      "const watch = new MutationObserver(() => { if (ready()) { watch.disconnect(); report(); } });"
+      "document.addEventListener('DOMContentLoaded', () => { if (ready()) report();"
+      " else watch.observe(document.body, {childList: true, subtree: true}); }); })();";
+  WebKitUserScript* probe = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(impl_->content_manager.get(), probe);
+  webkit_user_script_unref(probe);
+  g_signal_connect(impl_->content_manager.get(), "script-message-received::quillonStartupProbe",
+                   G_CALLBACK(+[](WebKitUserContentManager*, gpointer, gpointer data) {
+                     guarded("the start-up probe", [data] {
+                       auto* self = static_cast<Impl*>(data);
+                       if (self->first_paint) std::exchange(self->first_paint, nullptr)();
+                     });
+                   }),
+                   impl_.get());
+  webkit_user_content_manager_register_script_message_handler(impl_->content_manager.get(), "quillonStartupProbe");
+}
 
 void MainWindow::show() { gtk_widget_show_all(impl_->window); }
 

@@ -3,7 +3,9 @@
 // frame only. GTK stays behind the pointer to the implementation.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "core/app_scheme.hpp"
 #include "core/build_settings.hpp"
@@ -21,6 +23,10 @@ class MainWindow {
   ~MainWindow();
 
   void show();
+
+  // Start-up benchmark builds only: `painted` runs on the main thread once an element matching
+  // `ready_selector` exists and a frame with it has been painted.
+  void on_first_paint(const std::string& ready_selector, std::function<void()> painted);
 
   struct Impl;
 
