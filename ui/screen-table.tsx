@@ -13,6 +13,7 @@ const LeaderboardsScreen = lazy(() =>
   import('./community/leaderboards/LeaderboardsScreen.tsx').then((module) => ({ default: module.LeaderboardsScreen })),
 );
 const PlayersScreen = lazy(() => import('./servers/players/PlayersScreen.tsx').then((module) => ({ default: module.PlayersScreen })));
+const NitradoScreen = lazy(() => import('./servers/nitrado/NitradoScreen.tsx').then((module) => ({ default: module.NitradoScreen })));
 const PermissionsScreen = lazy(() => import('./account/PermissionsScreen.tsx').then((module) => ({ default: module.PermissionsScreen })));
 
 // The route table: the screen drawn at each address. A screen that is not built yet shows a placeholder that
@@ -25,7 +26,7 @@ export const screenTable: ScreenTable = {
   '/bots': BotsPage,
   '/players': PlayersScreen,
   '/logs': LogsScreen,
-  '/nitrado': placeholderScreen('/nitrado'),
+  '/nitrado': NitradoScreen,
   '/requests': placeholderScreen('/requests'),
   '/kits': KitsScreen,
   '/commands': CommandsScreen,
