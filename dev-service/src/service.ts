@@ -25,6 +25,8 @@ import { registerCommandRoutes } from './routes/commands.ts';
 import { registerDownloadRoutes } from './routes/downloads.ts';
 import { registerEconomyRoutes } from './routes/economy.ts';
 import { registerEventRoutes } from './routes/events.ts';
+import { registerEventRecordRoutes } from './routes/event-records.ts';
+import { EventRunner } from './events/runner.ts';
 import { registerKitRoutes } from './routes/kits.ts';
 import { registerLiveRoutes } from './routes/live.ts';
 import { registerLogRoutes } from './routes/logs.ts';
@@ -121,13 +123,14 @@ function isApiPath(pathname: string): boolean {
   return API_PREFIXES.some((prefix) => pathname === prefix || pathname.startsWith(`${prefix}/`));
 }
 
-function buildRouter(deps: Deps, downloads: UpdateDownloads, testControl: TestControlOptions | null, nitrado: NitradoRouteOptions): Router {
+function buildRouter(deps: Deps, events: EventRunner, downloads: UpdateDownloads, testControl: TestControlOptions | null, nitrado: NitradoRouteOptions): Router {
   const router = new Router();
   registerAuthRoutes(router, deps);
   registerLiveRoutes(router, deps);
   registerAccountRoutes(router, deps);
   registerBotRoutes(router, deps);
   registerEventRoutes(router, deps);
+  registerEventRecordRoutes(router, deps, events);
   registerEconomyRoutes(router, deps);
   registerKitRoutes(router, deps);
   registerCommandRoutes(router, deps);
@@ -210,7 +213,8 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
     });
   };
   const nitrado = { nitrado: new NitradoStandIn(demoNitradoTokens(seed)), box: new SecretBox(loadSecretKey(databaseFile)) };
-  const router = buildRouter(deps, downloads, testMode ? { demoSignIns, reset, downloads } : null, nitrado);
+  const events = new EventRunner(store, clock, createRandom(seed ^ 0x0e7e47), discord);
+  const router = buildRouter(deps, events, downloads, testMode ? { demoSignIns, reset, downloads } : null, nitrado);
 
   let origins: ReadonlySet<string> = new Set();
   let hosts: ReadonlySet<string> = new Set();
@@ -287,6 +291,8 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
 
   // Orders run in test mode too, on the service's clock: tests see a control play out, and may pace or step it.
   orders.start();
+  // Event schedules fire in test mode too, on the service's clock, which tests move forward.
+  events.start();
   const simulator = testMode
     ? null
     : new FleetSimulator(store, fleet, clock, createRandom(seed), (botId) => orders.has(botId));
@@ -306,6 +312,7 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
     close: async () => {
       simulator?.stop();
       orders.stop();
+      events.stop();
       live.close();
       await new Promise<void>((resolve) => {
         server.close(() => resolve());

@@ -104,7 +104,9 @@ describe('events feed and webhook test', () => {
       const island = feed.hunts.find((hunt) => hunt.id === DEMO_EVENTS.hunts.island);
       assert.deepEqual([island?.webhookUrl, island?.webhookSet], [shown, true], user);
       const scorched = feed.hunts.find((hunt) => hunt.id === DEMO_EVENTS.hunts.scorched);
-      assert.deepEqual([scorched?.webhookUrl, scorched?.webhookSet], [null, false], user);
+      // Fay is limited to The Island: the Scorched Earth hunt is not hers to see.
+      if (user === 'fay') assert.equal(scorched, undefined);
+      else assert.deepEqual([scorched?.webhookUrl, scorched?.webhookSet], [null, false], user);
       assert.equal(feed.giveaways[0]?.webhookUrl, shown, user);
     }
   });

@@ -26,12 +26,20 @@ export function registerEventRoutes(router: Router, deps: Deps): void {
     withAccount(deps, (_ctx, auth) => {
       const accountId = auth.account.id;
       const mayEdit = hasPermission(auth.user, 'events.edit') && auth.user.serverIds === null;
+      // A user limited to some servers sees the events that run on one of them, and only those servers.
+      const own = auth.user.serverIds;
+      const covers = (id: unknown) => own === null || (typeof id === 'string' && own.includes(id));
+      const hunts = store.eventRecordsOf('hunt', accountId).filter((record) => covers(record.fields.serverId));
+      const giveaways = store
+        .eventRecordsOf('giveaway', accountId)
+        .filter((record) => own === null || !Array.isArray(record.fields.serverIds) || record.fields.serverIds.some(covers));
+      const shown = new Set([...hunts, ...giveaways].map((record) => record.id));
       return ok({
-        hunts: store.eventRecordsOf('hunt', accountId).map((record) => eventRecordView(record, mayEdit)),
-        giveaways: store.eventRecordsOf('giveaway', accountId).map((record) => eventRecordView(record, mayEdit)),
+        hunts: hunts.map((record) => eventRecordView(record, mayEdit)),
+        giveaways: giveaways.map((record) => eventRecordView(record, mayEdit)),
         pools: store.eventRecordsOf('pool', accountId).map(poolView),
-        runs: store.eventRunsOf(accountId).slice(0, FEED_RUNS).map(eventRunView),
-        servers: store.serversOf(accountId).map(feedServerView),
+        runs: store.eventRunsOf(accountId).filter((run) => shown.has(run.refId)).slice(0, FEED_RUNS).map(eventRunView),
+        servers: store.serversOf(accountId).filter((server) => covers(server.id)).map(feedServerView),
       });
     }),
   );

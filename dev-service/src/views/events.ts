@@ -21,7 +21,9 @@ export function poolView(record: EventRecord): Record<string, unknown> {
 }
 
 export function eventRunView(run: EventRun): Record<string, unknown> {
-  return { ...run.fields, id: run.id, kind: run.kind, refId: run.refId, createdAt: iso(run.createdAt) };
+  // Who entered an open giveaway, and where it opened, are the runner's own bookkeeping.
+  const { entrants: _entrants, servers: _servers, ...shown } = run.fields;
+  return { ...shown, id: run.id, kind: run.kind, refId: run.refId, createdAt: iso(run.createdAt) };
 }
 
 export function feedServerView(server: Server): { id: string; name: string } {
