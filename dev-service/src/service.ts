@@ -35,6 +35,7 @@ import { registerSignInRoutes } from './routes/sign-ins.ts';
 import { registerWalletRoutes } from './routes/wallets.ts';
 import { registerUserRoutes } from './routes/users.ts';
 import { registerNitradoRoutes, type NitradoRouteOptions } from './routes/nitrado.ts';
+import { registerAccountDeletionRoutes } from './routes/account-deletion.ts';
 import { demoNitradoTokens, NitradoStandIn } from './nitrado/nitrado-stand-in.ts';
 import { loadSecretKey, SecretBox } from './secrets/secret-box.ts';
 import { CLOCK_OFFSET_SETTING, registerTestControlRoutes, type TestControlOptions } from './routes/test-control.ts';
@@ -137,6 +138,7 @@ function buildRouter(deps: Deps, events: EventRunner, downloads: UpdateDownloads
   registerSignInRoutes(router, deps);
   registerUserRoutes(router, deps);
   registerNitradoRoutes(router, deps, nitrado);
+  registerAccountDeletionRoutes(router, deps);
   registerLogRoutes(router, deps);
   registerWalletRoutes(router, deps);
   registerPlayerRoutes(router, deps);

@@ -8,6 +8,7 @@ import { WalletStore } from './store/wallets.ts';
 import { RewardsStore } from './store/rewards.ts';
 import { UserRecords } from './store/user-records.ts';
 import { NitradoLinks } from './store/nitrado.ts';
+import { AccountRemoval } from './store/account-removal.ts';
 
 /** Times are kept as milliseconds since the epoch and leave the service as ISO texts. */
 export type Millis = number;
@@ -366,6 +367,8 @@ export class Store {
   readonly userRecords: UserRecords;
   /** The accounts' linked Nitrado tokens. */
   readonly nitrado: NitradoLinks;
+  /** Deletion of a whole customer account. */
+  readonly accountRemoval: AccountRemoval;
 
   /** A store on the database file, or in memory only (the default, for tests). Records that cannot be read are skipped and reported. */
   constructor(
@@ -420,6 +423,7 @@ export class Store {
     this.rewards = new RewardsStore(this.db, this);
     this.userRecords = new UserRecords(this.db, this);
     this.nitrado = new NitradoLinks(this.db, this);
+    this.accountRemoval = new AccountRemoval(this.db, this);
     this.load();
   }
 
@@ -752,6 +756,11 @@ export class Store {
     this.signIns.length = 0;
     for (const records of Object.values(this.eventRecords)) records.clear();
     this.eventRuns.clear();
+  }
+
+  /** Reads every record into memory again (after a removal made in SQL alone). */
+  reloadAll(): void {
+    this.reload();
   }
 
   private reload(): void {
