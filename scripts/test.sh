@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up and runs every test: C++ units, the real secret store, the host window under Xvfb,
-# the UI units, the local service, the browser end-to-end tests, a sanitizer build of the
-# C++ tests and a short run of each fuzzer.
+# the UI units, the local service, the browser end-to-end tests, the whole host under the
+# sanitizers (window tests included) and a short run of each fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,7 +26,7 @@ suite "UI units" npx --no-install vitest run
 suite "local service" npm run --silent test:service
 suite "browser end to end" npm run --silent test:e2e
 
-suite "sanitizer build (ASan + UBSan)" scripts/sanitize.sh
+suite "sanitizers (whole host under ASan + UBSan, bridge and runner under TSan)" scripts/sanitize.sh
 suite "fuzzers" scripts/fuzz.sh
 
 echo
