@@ -14,6 +14,7 @@ const LeaderboardsScreen = lazy(() =>
 );
 const PlayersScreen = lazy(() => import('./servers/players/PlayersScreen.tsx').then((module) => ({ default: module.PlayersScreen })));
 const NitradoScreen = lazy(() => import('./servers/nitrado/NitradoScreen.tsx').then((module) => ({ default: module.NitradoScreen })));
+const DeleteAccountScreen = lazy(() => import('./account/DeleteAccountScreen.tsx').then((module) => ({ default: module.DeleteAccountScreen })));
 const PermissionsScreen = lazy(() => import('./account/PermissionsScreen.tsx').then((module) => ({ default: module.PermissionsScreen })));
 
 // The route table: the screen drawn at each address. A screen that is not built yet shows a placeholder that
@@ -43,5 +44,5 @@ export const screenTable: ScreenTable = {
   '/permissions': PermissionsScreen,
   '/api': placeholderScreen('/api'),
   '/wipe': placeholderScreen('/wipe'),
-  '/delete-account': placeholderScreen('/delete-account'),
+  '/delete-account': DeleteAccountScreen,
 };

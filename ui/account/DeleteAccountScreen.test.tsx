@@ -1,0 +1,72 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { SessionContext } from '../core/session-context.ts';
+import { stubService, type Answer } from '../core/testing/fake-service.ts';
+import { sessionFixture } from '../core/testing/session-fixture.ts';
+import { sessionValue } from '../core/testing/session-wrapper.tsx';
+import { DeleteAccountScreen } from './DeleteAccountScreen.tsx';
+
+const base = 'http://127.0.0.1:8080';
+
+async function settle() {
+  for (let i = 0; i < 5; i += 1) await act(() => Promise.resolve());
+}
+
+function renderScreen(answer: () => Answer, session = sessionFixture()) {
+  const calls = stubService(base, answer);
+  const value = sessionValue(session);
+  render(
+    <SessionContext.Provider value={value}>
+      <DeleteAccountScreen />
+    </SessionContext.Provider>,
+  );
+  return { calls, value };
+}
+
+afterEach(() => vi.unstubAllGlobals());
+
+describe('Delete account', () => {
+  it('others see only why they cannot', () => {
+    const { calls } = renderScreen(() => ({ status: 204 }), sessionFixture({ owner: false, permissions: ['users.manage'] }));
+    expect(screen.getByText('Only the account owner can do this')).toBeInTheDocument();
+    expect(screen.queryByRole('button', { name: 'Delete my account' })).toBeNull();
+    expect(calls).toHaveLength(0);
+  });
+
+  it.each([
+    ['fwu_x', 'delete', false],
+    ['fwu_x', 'DELETE ', false],
+    ['', 'DELETE', false],
+    ['fwu_x', 'DELETE', true],
+  ])('token %j and confirmation %j: enabled %s', (token, typed, enabled) => {
+    renderScreen(() => ({ status: 204 }));
+    fireEvent.change(screen.getByLabelText('Your current token'), { target: { value: token } });
+    fireEvent.change(screen.getByLabelText('Type DELETE to confirm'), { target: { value: typed } });
+    expect(screen.getByRole('button', { name: 'Delete my account' }).hasAttribute('disabled')).toBe(!enabled);
+  });
+
+  it('sends the token as typed, then ends everything without a sign-out request', async () => {
+    const { calls, value } = renderScreen(() => ({ status: 204 }));
+    expect(screen.getByText("This deletes Anna’s tribe straight away and signs everyone out. We can't get it back.")).toBeInTheDocument();
+    fireEvent.change(screen.getByLabelText('Your current token'), { target: { value: ' fwu_x' } });
+    fireEvent.change(screen.getByLabelText('Type DELETE to confirm'), { target: { value: 'DELETE' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Delete my account' }));
+    await settle();
+    expect(calls.map((call) => `${call.method} ${call.path} ${call.body ?? ''}`)).toEqual(['POST /account/delete {"current":" fwu_x","confirm":"DELETE"}']);
+    expect(value.accountDeleted).toHaveBeenCalledTimes(1);
+    expect(value.logout).not.toHaveBeenCalled();
+  });
+
+  it('a refusal stays on the screen with its text, both fields kept and the button enabled again', async () => {
+    const { value } = renderScreen(() => ({ status: 400, body: { error: "That isn't your current token." } }));
+    fireEvent.change(screen.getByLabelText('Your current token'), { target: { value: 'fwu_wrong' } });
+    fireEvent.change(screen.getByLabelText('Type DELETE to confirm'), { target: { value: 'DELETE' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Delete my account' }));
+    await settle();
+    expect(screen.getByText("That isn't your current token.")).toBeInTheDocument();
+    expect(screen.getByLabelText('Your current token')).toHaveValue('fwu_wrong');
+    expect(screen.getByLabelText('Type DELETE to confirm')).toHaveValue('DELETE');
+    expect(screen.getByRole('button', { name: 'Delete my account' })).toBeEnabled();
+    expect(value.accountDeleted).not.toHaveBeenCalled();
+  });
+});
