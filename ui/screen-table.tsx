@@ -14,6 +14,7 @@ const LeaderboardsScreen = lazy(() =>
 );
 const PlayersScreen = lazy(() => import('./servers/players/PlayersScreen.tsx').then((module) => ({ default: module.PlayersScreen })));
 const NitradoScreen = lazy(() => import('./servers/nitrado/NitradoScreen.tsx').then((module) => ({ default: module.NitradoScreen })));
+const LootPoolsScreen = lazy(() => import('./catalog/loot-pools/LootPoolsScreen.tsx').then((module) => ({ default: module.LootPoolsScreen })));
 const DeleteAccountScreen = lazy(() => import('./account/DeleteAccountScreen.tsx').then((module) => ({ default: module.DeleteAccountScreen })));
 const PermissionsScreen = lazy(() => import('./account/PermissionsScreen.tsx').then((module) => ({ default: module.PermissionsScreen })));
 
@@ -38,7 +39,7 @@ export const screenTable: ScreenTable = {
   '/events/hunts': placeholderScreen('/events/hunts'),
   '/events/drop-party': placeholderScreen('/events/drop-party'),
   '/events/giveaways': placeholderScreen('/events/giveaways'),
-  '/events/loot': placeholderScreen('/events/loot'),
+  '/events/loot': LootPoolsScreen,
   '/events/boosts': placeholderScreen('/events/boosts'),
   '/trackers': placeholderScreen('/trackers'),
   '/permissions': PermissionsScreen,
