@@ -4,7 +4,7 @@ import { speciesLabel } from './naming.ts';
 import { PickerDialog } from './PickerDialog.tsx';
 import { PickerResults } from './PickerResults.tsx';
 import { pickerTexts } from './picker-texts.ts';
-import { searchSpecies } from './species-search.ts';
+import { searchSpecies } from './dino-search.ts';
 
 export interface DinoPickerProps {
   catalog: Catalog | null | undefined;

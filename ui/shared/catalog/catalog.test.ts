@@ -3,7 +3,7 @@ import type { Catalog, CatalogItem } from './catalog-types.ts';
 import { itemIndex, searchItems } from './item-search.ts';
 import { catalogLoader, catalogTexts } from './load-catalog.ts';
 import { classNameFromBlueprint, itemIconPath, itemName, oneLine, speciesLabel } from './naming.ts';
-import { searchSpecies } from './species-search.ts';
+import { searchSpecies } from './dino-search.ts';
 import { realCatalog } from './testing/real-catalog.ts';
 
 const catalog: Catalog = await realCatalog();
