@@ -170,7 +170,17 @@ export function KitEditor(props: KitEditorProps) {
           )}
           {!isNew && (
             <span className="kit-footer-end">
-              <InlineConfirm label="Delete kit" question={`Delete /kit ${body.name}?`} look="danger" busy={busy} disabled={busy} onConfirm={props.onDelete} />
+              <InlineConfirm
+                label="Delete"
+                question={`Delete /kit ${body.name}?`}
+                busy={busy}
+                onConfirm={props.onDelete}
+                trigger={(ask) => (
+                  <button type="button" className="button button-danger" disabled={busy} onClick={ask}>
+                    Delete kit
+                  </button>
+                )}
+              />
             </span>
           )}
         </div>

@@ -33,7 +33,7 @@ const noServers: never[] = [];
 export function KitsScreen() {
   const list = useServiceData<Kit[]>(kitsPath);
   const catalog = useCatalog();
-  const { currency, pointsOn } = useEconomyValues();
+  const { currency, pointsOn, settled: economySettled } = useEconomyValues();
   const { servers } = useLive();
   const access = useAccess();
   const mayEdit = access.gate('editKits').allowed;
@@ -128,7 +128,7 @@ export function KitsScreen() {
           </button>
         </div>
       )}
-      {!pointsOn && costlyKitOn && (
+      {economySettled && !pointsOn && costlyKitOn && (
         <div className="kits-strip tinted tinted-warn">
           {currency} are off, so kits with a cost are free to claim. Turn them on under Economy, or take the costs off.
         </div>

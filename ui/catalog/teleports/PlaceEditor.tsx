@@ -126,7 +126,17 @@ export function PlaceEditor({ place, isNew, choices, servers, currency, busy, er
         </span>
         {!isNew && (
           <span className="place-end">
-            <InlineConfirm label="Delete place" question={`Delete /tp ${place.name}?`} look="danger" busy={busy} disabled={busy} onConfirm={onDelete} />
+            <InlineConfirm
+              label="Delete"
+              question={`Delete /tp ${place.name}?`}
+              busy={busy}
+              onConfirm={onDelete}
+              trigger={(ask) => (
+                <button type="button" className="button button-danger" disabled={busy} onClick={ask}>
+                  Delete place
+                </button>
+              )}
+            />
           </span>
         )}
       </div>

@@ -6,10 +6,12 @@ export interface EconomyValues {
   readonly currency: string;
   /** Off until the settings arrive or when they cannot be read. */
   readonly pointsOn: boolean;
+  /** The settings arrived or could not be read; before that a warning about points being off would only flash. */
+  readonly settled: boolean;
 }
 
 /** The currency name and whether points are on, for screens that price things; a failed read is ignored. */
 export function useEconomyValues(): EconomyValues {
-  const { data } = useServiceData<EconomyAnswer>(economyPath);
-  return { currency: currencyName(data?.settings.currency), pointsOn: data?.settings.enabled ?? false };
+  const { data, error } = useServiceData<EconomyAnswer>(economyPath);
+  return { currency: currencyName(data?.settings.currency), pointsOn: data?.settings.enabled ?? false, settled: data !== undefined || error !== null };
 }
