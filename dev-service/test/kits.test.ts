@@ -5,7 +5,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { DEMO } from '../src/demo-data.ts';
 import { DEMO_REWARDS } from '../src/demo-rewards.ts';
-import { KIT_TEXTS } from '../src/routes/kits.ts';
+import { checkKit, KIT_TEXTS } from '../src/routes/kits.ts';
 import { TestService } from './harness.ts';
 
 const helmet = '/Game/PrimalEarth/CoreBlueprints/Items/Armor/Metal/PrimalItemArmor_MetalHelmet.PrimalItemArmor_MetalHelmet';
@@ -51,7 +51,8 @@ describe('kits', () => {
     const rexKit = kits.find((kit) => kit.id === DEMO_REWARDS.kits.rex);
     assert.equal(rexKit?.dinoCount, 1);
     assert.match(rexKit?.rulesSummary ?? '', /5,000 Gems/);
-    assert.ok(kits.every((kit) => typeof kit.rules.cost === 'number'));
+    // Every demo kit passes the checks a saved kit must pass (its blueprints are all in the catalog).
+    for (const kit of kits) assert.doesNotThrow(() => checkKit(kit), kit.name);
   });
 
   test('a kit is created, changed and deleted; unknown fields are ignored', async () => {
