@@ -4,6 +4,7 @@ import { placeholderScreen } from './core/frame/placeholder-screens.tsx';
 
 // Each subsystem's screens are their own chunks, fetched when a screen is first opened; the start chunk keeps only
 // the core, the frame and the sign-in screen.
+const CrossChatScreen = lazy(() => import('./community/cross-chat/CrossChatScreen.tsx').then((module) => ({ default: module.CrossChatScreen })));
 const EconomyScreen = lazy(() => import('./community/economy/EconomyScreen.tsx').then((module) => ({ default: module.EconomyScreen })));
 const KitsScreen = lazy(() => import('./catalog/kits/KitsScreen.tsx').then((module) => ({ default: module.KitsScreen })));
 const CommandsScreen = lazy(() => import('./catalog/commands/CommandsScreen.tsx').then((module) => ({ default: module.CommandsScreen })));
@@ -16,6 +17,7 @@ const PlayersScreen = lazy(() => import('./servers/players/PlayersScreen.tsx').t
 const NitradoScreen = lazy(() => import('./servers/nitrado/NitradoScreen.tsx').then((module) => ({ default: module.NitradoScreen })));
 const LootPoolsScreen = lazy(() => import('./catalog/loot-pools/LootPoolsScreen.tsx').then((module) => ({ default: module.LootPoolsScreen })));
 const DeleteAccountScreen = lazy(() => import('./account/DeleteAccountScreen.tsx').then((module) => ({ default: module.DeleteAccountScreen })));
+const HuntsScreen = lazy(() => import('./catalog/hunts/HuntsScreen.tsx').then((module) => ({ default: module.HuntsScreen })));
 const PermissionsScreen = lazy(() => import('./account/PermissionsScreen.tsx').then((module) => ({ default: module.PermissionsScreen })));
 
 // The route table: the screen drawn at each address. A screen that is not built yet shows a placeholder that
@@ -33,10 +35,10 @@ export const screenTable: ScreenTable = {
   '/kits': KitsScreen,
   '/commands': CommandsScreen,
   '/moderation': placeholderScreen('/moderation'),
-  '/cross-chat': placeholderScreen('/cross-chat'),
+  '/cross-chat': CrossChatScreen,
   '/economy': EconomyScreen,
   '/leaderboards': LeaderboardsScreen,
-  '/events/hunts': placeholderScreen('/events/hunts'),
+  '/events/hunts': HuntsScreen,
   '/events/drop-party': placeholderScreen('/events/drop-party'),
   '/events/giveaways': placeholderScreen('/events/giveaways'),
   '/events/loot': LootPoolsScreen,
