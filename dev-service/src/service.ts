@@ -24,6 +24,7 @@ import { registerBotRoutes } from './routes/bots.ts';
 import { registerCommandRoutes } from './routes/commands.ts';
 import { registerDownloadRoutes } from './routes/downloads.ts';
 import { registerEconomyRoutes } from './routes/economy.ts';
+import { registerCrossChatRoutes } from './routes/cross-chat.ts';
 import { registerEventRoutes } from './routes/events.ts';
 import { registerEventRecordRoutes } from './routes/event-records.ts';
 import { EventRunner } from './events/runner.ts';
@@ -36,6 +37,7 @@ import { registerWalletRoutes } from './routes/wallets.ts';
 import { registerUserRoutes } from './routes/users.ts';
 import { registerNitradoRoutes, type NitradoRouteOptions } from './routes/nitrado.ts';
 import { registerAccountDeletionRoutes } from './routes/account-deletion.ts';
+import { registerApiRoutes, type ApiRouteOptions } from './routes/api.ts';
 import { demoNitradoTokens, NitradoStandIn } from './nitrado/nitrado-stand-in.ts';
 import { loadSecretKey, SecretBox } from './secrets/secret-box.ts';
 import { CLOCK_OFFSET_SETTING, registerTestControlRoutes, type TestControlOptions } from './routes/test-control.ts';
@@ -56,7 +58,7 @@ export const DEFAULT_UI_DIR = path.join(REPO_ROOT, 'build', 'ui-dist');
 
 const METHODS: readonly Method[] = ['GET', 'POST', 'PUT', 'PATCH', 'DELETE'];
 /** Paths that belong to the service's interface; anything else is the UI. */
-const API_PREFIXES = ['/auth', '/account', '/admin', '/snapshot', '/ws', '/download', '/__test'];
+const API_PREFIXES = ['/auth', '/account', '/admin', '/snapshot', '/ws', '/download', '/v1', '/__test'];
 
 export interface ServiceOptions {
   /** 0 picks a free port. */
@@ -95,6 +97,8 @@ export interface ServiceOptions {
    * every download answers 404.
    */
   readonly updatesDir?: string;
+  /** Test mode only: the one origin outgoing API webhooks may reach without the https and address checks. */
+  readonly webhookTestReceiver?: string;
 }
 
 export interface RunningService {
@@ -124,7 +128,7 @@ function isApiPath(pathname: string): boolean {
   return API_PREFIXES.some((prefix) => pathname === prefix || pathname.startsWith(`${prefix}/`));
 }
 
-function buildRouter(deps: Deps, events: EventRunner, downloads: UpdateDownloads, testControl: TestControlOptions | null, nitrado: NitradoRouteOptions): Router {
+function buildRouter(deps: Deps, events: EventRunner, downloads: UpdateDownloads, testControl: TestControlOptions | null, nitrado: NitradoRouteOptions, api: ApiRouteOptions): Router {
   const router = new Router();
   registerAuthRoutes(router, deps);
   registerLiveRoutes(router, deps);
@@ -133,12 +137,14 @@ function buildRouter(deps: Deps, events: EventRunner, downloads: UpdateDownloads
   registerEventRoutes(router, deps);
   registerEventRecordRoutes(router, deps, events);
   registerEconomyRoutes(router, deps);
+  registerCrossChatRoutes(router, deps);
   registerKitRoutes(router, deps);
   registerCommandRoutes(router, deps);
   registerSignInRoutes(router, deps);
   registerUserRoutes(router, deps);
   registerNitradoRoutes(router, deps, nitrado);
   registerAccountDeletionRoutes(router, deps);
+  registerApiRoutes(router, deps, api);
   registerLogRoutes(router, deps);
   registerWalletRoutes(router, deps);
   registerPlayerRoutes(router, deps);
@@ -216,7 +222,8 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
   };
   const nitrado = { nitrado: new NitradoStandIn(demoNitradoTokens(seed)), box: new SecretBox(loadSecretKey(databaseFile)) };
   const events = new EventRunner(store, clock, createRandom(seed ^ 0x0e7e47), discord);
-  const router = buildRouter(deps, events, downloads, testMode ? { demoSignIns, reset, downloads } : null, nitrado);
+  const api = { box: nitrado.box, delivery: { testReceiver: testMode ? (options.webhookTestReceiver ?? null) : null } };
+  const router = buildRouter(deps, events, downloads, testMode ? { demoSignIns, reset, downloads } : null, nitrado, api);
 
   let origins: ReadonlySet<string> = new Set();
   let hosts: ReadonlySet<string> = new Set();

@@ -9,6 +9,8 @@ import { RewardsStore } from './store/rewards.ts';
 import { UserRecords } from './store/user-records.ts';
 import { NitradoLinks } from './store/nitrado.ts';
 import { AccountRemoval } from './store/account-removal.ts';
+import { ApiStore } from './store/api.ts';
+import { CommunityStore } from './store/community.ts';
 
 /** Times are kept as milliseconds since the epoch and leave the service as ISO texts. */
 export type Millis = number;
@@ -320,7 +322,7 @@ function signInFrom(row: Row): SignInAttempt {
 }
 
 /** Tables in the order they can be emptied without breaking a reference. */
-const TABLES_CHILD_FIRST = ['nitrado_links', 'economy_settings', 'kits', 'chat_commands', 'teleport_places', 'log_search', 'log_entries', 'player_servers', 'players', 'wallets', 'ledger', 'seasons', 'requests', 'audit', 'sign_in_alerts', 'event_runs', 'hunts', 'giveaways', 'loot_pools', 'session_tokens', 'sessions', 'sign_ins', 'activity', 'user_devices', 'bots', 'servers', 'users', 'accounts', 'meta'];
+const TABLES_CHILD_FIRST = ['api_calls', 'api_webhooks', 'api_keys', 'community_settings', 'boosts', 'nitrado_links', 'economy_settings', 'kits', 'chat_commands', 'teleport_places', 'log_search', 'log_entries', 'player_servers', 'players', 'wallets', 'ledger', 'seasons', 'requests', 'audit', 'sign_in_alerts', 'event_runs', 'hunts', 'giveaways', 'loot_pools', 'session_tokens', 'sessions', 'sign_ins', 'activity', 'user_devices', 'bots', 'servers', 'users', 'accounts', 'meta'];
 
 /**
  * All state of the service. SQLite holds it (see `store/migrations.ts` for the layout); the maps below are its
@@ -369,6 +371,10 @@ export class Store {
   readonly nitrado: NitradoLinks;
   /** Deletion of a whole customer account. */
   readonly accountRemoval: AccountRemoval;
+  /** API keys, outgoing webhooks and the call log. */
+  readonly api: ApiStore;
+  /** Cross-chat, moderation filters, trackers and boosts. */
+  readonly community: CommunityStore;
 
   /** A store on the database file, or in memory only (the default, for tests). Records that cannot be read are skipped and reported. */
   constructor(
@@ -424,6 +430,8 @@ export class Store {
     this.userRecords = new UserRecords(this.db, this);
     this.nitrado = new NitradoLinks(this.db, this);
     this.accountRemoval = new AccountRemoval(this.db, this);
+    this.api = new ApiStore(this.db, this);
+    this.community = new CommunityStore(this.db, this);
     this.load();
   }
 

@@ -324,4 +324,49 @@ export const MIGRATIONS: readonly string[] = [
   ) STRICT;
   CREATE INDEX nitrado_links_by_account ON nitrado_links (account_id, seq);
   `,
+  // 8: the community screens' records: one settings record per account and kind (cross-chat, chat and name filters,
+  // trackers), and the boosts, kept in the order of creation.
+  `
+  CREATE TABLE community_settings (
+    account_id TEXT NOT NULL,
+    kind TEXT NOT NULL,
+    record TEXT NOT NULL,
+    PRIMARY KEY (account_id, kind)
+  ) STRICT;
+  CREATE TABLE boosts (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    id TEXT NOT NULL UNIQUE,
+    account_id TEXT NOT NULL,
+    record TEXT NOT NULL
+  ) STRICT;
+  CREATE INDEX boosts_by_account ON boosts (account_id, seq);
+  `,
+  // 9: API keys (hashes only), outgoing webhooks (signing secrets sealed with the service's key) and the call log.
+  `
+  CREATE TABLE api_keys (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    id TEXT NOT NULL UNIQUE,
+    account_id TEXT NOT NULL REFERENCES accounts (id),
+    token_hash TEXT NOT NULL UNIQUE,
+    record TEXT NOT NULL
+  ) STRICT;
+  CREATE INDEX api_keys_by_account ON api_keys (account_id, seq);
+
+  CREATE TABLE api_webhooks (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    id TEXT NOT NULL UNIQUE,
+    account_id TEXT NOT NULL REFERENCES accounts (id),
+    secret_sealed TEXT NOT NULL,
+    record TEXT NOT NULL
+  ) STRICT;
+  CREATE INDEX api_webhooks_by_account ON api_webhooks (account_id, seq);
+
+  CREATE TABLE api_calls (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    id TEXT NOT NULL UNIQUE,
+    account_id TEXT NOT NULL REFERENCES accounts (id),
+    record TEXT NOT NULL
+  ) STRICT;
+  CREATE INDEX api_calls_by_account ON api_calls (account_id, seq);
+  `,
 ];

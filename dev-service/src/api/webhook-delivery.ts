@@ -1,0 +1,96 @@
+import { createHmac } from 'node:crypto';
+import { request as httpRequest } from 'node:http';
+import { request as httpsRequest } from 'node:https';
+import { checkWebhookAddress, WebhookAddressError, type Resolve } from './webhook-target.ts';
+
+/** Header names of a delivery; the README documents them for the customers' developers. */
+export const SIGNATURE_HEADER = 'x-quillon-signature';
+export const TIMESTAMP_HEADER = 'x-quillon-timestamp';
+export const EVENT_HEADER = 'x-quillon-event';
+
+const DELIVERY_TIMEOUT_MS = 10_000;
+
+type LookupCallback = (error: null, address: string | { address: string; family: number }[], family?: number) => void;
+
+/** A resolver that only ever answers the checked address, so the connection cannot be pointed elsewhere. */
+function pinnedLookup(pinned: { address: string; family: 4 | 6 }) {
+  return (_host: string, options: { all?: boolean }, callback: LookupCallback) => {
+    if (options.all) callback(null, [{ address: pinned.address, family: pinned.family }]);
+    else callback(null, pinned.address, pinned.family);
+  };
+}
+
+/** HMAC-SHA256 over "{timestamp}.{body}" with the webhook's secret, as "sha256={hex}". */
+export function webhookSignature(secret: string, timestamp: string, body: string): string {
+  return `sha256=${createHmac('sha256', secret).update(`${timestamp}.${body}`, 'utf8').digest('hex')}`;
+}
+
+export type DeliveryResult = { ok: true } | { ok: false; error: string };
+
+export interface DeliveryOptions {
+  readonly resolve?: Resolve;
+  /**
+   * Tests only: one exact origin (e.g. "http://127.0.0.1:5123") that is reached as it is, without the https and
+   * address checks. Nothing else ever is.
+   */
+  readonly testReceiver?: string | null;
+}
+
+/**
+ * Posts one signed event. The host is checked again at delivery (it may resolve elsewhere since it was saved) and
+ * the connection goes to the checked address; a redirect counts as a failure and is never followed.
+ */
+export async function deliverWebhook(
+  address: string,
+  secret: string,
+  event: string,
+  payload: unknown,
+  now: number,
+  options: DeliveryOptions = {},
+): Promise<DeliveryResult> {
+  const body = JSON.stringify({ event, at: new Date(now).toISOString(), data: payload });
+  const timestamp = String(Math.floor(now / 1000));
+  const headers = {
+    'content-type': 'application/json',
+    'user-agent': 'Quillon-Webhooks/1',
+    [EVENT_HEADER]: event,
+    [TIMESTAMP_HEADER]: timestamp,
+    [SIGNATURE_HEADER]: webhookSignature(secret, timestamp, body),
+  };
+  let url: URL;
+  let pinned: { address: string; family: 4 | 6 } | null = null;
+  const test = options.testReceiver ? new URL(options.testReceiver) : null;
+  try {
+    const parsed = new URL(address);
+    if (test && parsed.origin === test.origin) url = parsed;
+    else {
+      const target = await checkWebhookAddress(address, options.resolve);
+      url = target.url;
+      pinned = { address: target.address, family: target.family };
+    }
+  } catch (error) {
+    return { ok: false, error: error instanceof WebhookAddressError ? error.message : "That isn't a web address." };
+  }
+  return new Promise<DeliveryResult>((resolve) => {
+    const send = url.protocol === 'https:' ? httpsRequest : httpRequest;
+    const req = send(
+      url,
+      {
+        method: 'POST',
+        headers: { ...headers, 'content-length': Buffer.byteLength(body) },
+        timeout: DELIVERY_TIMEOUT_MS,
+        ...(pinned ? { lookup: pinnedLookup(pinned) } : {}),
+      },
+      (res) => {
+        res.resume();
+        const status = res.statusCode ?? 0;
+        if (status >= 200 && status < 300) resolve({ ok: true });
+        else if (status >= 300 && status < 400) resolve({ ok: false, error: `The address answered a redirect (${status}); redirects are not followed.` });
+        else resolve({ ok: false, error: `The address answered ${status}.` });
+      },
+    );
+    req.on('timeout', () => req.destroy(new Error('timed out')));
+    req.on('error', (error) => resolve({ ok: false, error: `The delivery failed: ${error.message}` }));
+    req.end(body);
+  });
+}
