@@ -78,7 +78,10 @@ describe('App Permissions history sections', () => {
     render(<PermissionsScreen />, { wrapper: permissionsWrapper() });
     await settle();
     const field = screen.getByLabelText('Discord webhook URL');
+    fireEvent.change(field, { target: { value: 'https://example.com/hook' } });
+    expect(screen.getByRole('button', { name: 'Save alert' })).toBeDisabled();
     fireEvent.change(field, { target: { value: hook } });
+    expect(screen.getByRole('button', { name: 'Save alert' })).toBeEnabled();
     expect(screen.getByRole('button', { name: 'Save alert' })).toBeInTheDocument();
     fireEvent.change(field, { target: { value: '  ' } });
     expect(screen.queryByRole('button', { name: 'Save alert' })).toBeNull();

@@ -7,6 +7,7 @@ import { withQuery } from '../core/service-path.ts';
 import { useServiceAction } from '../core/use-service-action.ts';
 import { useServiceData } from '../core/use-service-data.ts';
 import { DiscordWebhookField } from '../shared/event-kit/DiscordWebhookField.tsx';
+import { isDiscordWebhook } from '../shared/event-kit/discord-webhook.ts';
 import { SignInTable } from '../shared/history/SignInTable.tsx';
 import type { SignInRecord } from '../shared/history/history-labels.ts';
 import { signInsNote, signInTexts } from './sign-in-texts.ts';
@@ -40,6 +41,8 @@ export function SignInsSection({ owner }: { owner: boolean }) {
   const editedValue = edited !== undefined ? edited : saved;
   const wanted = trimmedOrNull(editedValue);
   const saving = save.running.has('alert');
+  // An address that is no Discord webhook is not offered for saving (the service refuses it as well).
+  const savable = wanted === null || isDiscordWebhook(wanted);
   const failure = signIns.error ?? alert.error ?? save.error;
 
   const sendSave = () => {
@@ -84,7 +87,7 @@ export function SignInsSection({ owner }: { owner: boolean }) {
           />
           {wanted !== saved && (
             <div className="history-alert-buttons">
-              <button type="button" className="button button-primary" disabled={saving} aria-busy={saving || undefined} onClick={sendSave}>
+              <button type="button" className="button button-primary" disabled={saving || !savable} aria-busy={saving || undefined} onClick={sendSave}>
                 {saving && <LoaderCircle className="spin" size={14} aria-hidden="true" />}
                 {wanted === null ? signInTexts.turnOff : signInTexts.save}
               </button>
