@@ -7,10 +7,13 @@ export interface NumberRules {
   readonly step: 1 | 'any';
 }
 
+// Plain decimals only: `Number()` alone would also read "0x10" as 16, "1e3" as 1000 and "Infinity".
+const decimalText = /^[+-]?(?:\d+\.?\d*|\.\d+)$/;
+
 /** The number a typed text stands for, or null when it stands for none. */
 export function typedNumber(text: string): number | null {
   const trimmed = text.trim();
-  if (trimmed === '') return null;
+  if (!decimalText.test(trimmed)) return null;
   const number = Number(trimmed);
   return Number.isFinite(number) ? number : null;
 }
