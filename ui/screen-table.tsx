@@ -18,6 +18,8 @@ const NitradoScreen = lazy(() => import('./servers/nitrado/NitradoScreen.tsx').t
 const LootPoolsScreen = lazy(() => import('./catalog/loot-pools/LootPoolsScreen.tsx').then((module) => ({ default: module.LootPoolsScreen })));
 const DeleteAccountScreen = lazy(() => import('./account/DeleteAccountScreen.tsx').then((module) => ({ default: module.DeleteAccountScreen })));
 const HuntsScreen = lazy(() => import('./catalog/hunts/HuntsScreen.tsx').then((module) => ({ default: module.HuntsScreen })));
+const GiveawaysScreen = lazy(() => import('./catalog/giveaways/GiveawaysScreen.tsx').then((module) => ({ default: module.GiveawaysScreen })));
+const DropPartyScreen = lazy(() => import('./catalog/giveaways/DropPartyScreen.tsx').then((module) => ({ default: module.DropPartyScreen })));
 const PermissionsScreen = lazy(() => import('./account/PermissionsScreen.tsx').then((module) => ({ default: module.PermissionsScreen })));
 
 // The route table: the screen drawn at each address. A screen that is not built yet shows a placeholder that
@@ -39,8 +41,8 @@ export const screenTable: ScreenTable = {
   '/economy': EconomyScreen,
   '/leaderboards': LeaderboardsScreen,
   '/events/hunts': HuntsScreen,
-  '/events/drop-party': placeholderScreen('/events/drop-party'),
-  '/events/giveaways': placeholderScreen('/events/giveaways'),
+  '/events/drop-party': DropPartyScreen,
+  '/events/giveaways': GiveawaysScreen,
   '/events/loot': LootPoolsScreen,
   '/events/boosts': placeholderScreen('/events/boosts'),
   '/trackers': placeholderScreen('/trackers'),
