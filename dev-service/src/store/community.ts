@@ -1,0 +1,95 @@
+import type BetterSqlite3 from 'better-sqlite3';
+import type { SqliteDatabase } from './database.ts';
+
+/** What the community store needs of the main store: its transactions and its ids. */
+export interface CommunityHost {
+  transaction<T>(fn: () => T): T;
+  newId(prefix: string): string;
+}
+
+/** The settings records kept one per account. */
+export type CommunitySettingsKind = 'crosschat' | 'chatFilter' | 'nameFilter' | 'trackers';
+
+/** A boost as stored: its id and its fields as JSON. */
+export interface StoredBoost {
+  readonly id: string;
+  readonly fields: Record<string, unknown>;
+}
+
+function parsed(text: string): Record<string, unknown> | null {
+  try {
+    const value = JSON.parse(text) as unknown;
+    return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>) : null;
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * Cross-chat, the moderation filters, the trackers and the boosts of each account. Read from the database on each
+ * request (small and read rarely); every write joins the main store's transaction. A row whose JSON cannot be read
+ * counts as missing.
+ */
+export class CommunityStore {
+  private readonly statements: {
+    settingsOf: BetterSqlite3.Statement;
+    saveSettings: BetterSqlite3.Statement;
+    boostList: BetterSqlite3.Statement;
+    boostInsert: BetterSqlite3.Statement;
+    boostUpdate: BetterSqlite3.Statement;
+    boostDrop: BetterSqlite3.Statement;
+  };
+
+  constructor(
+    db: SqliteDatabase,
+    private readonly host: CommunityHost,
+  ) {
+    this.statements = {
+      settingsOf: db.prepare('SELECT record FROM community_settings WHERE account_id = ? AND kind = ?'),
+      saveSettings: db.prepare(`INSERT INTO community_settings (account_id, kind, record) VALUES (?, ?, ?)
+        ON CONFLICT (account_id, kind) DO UPDATE SET record = excluded.record`),
+      boostList: db.prepare('SELECT id, record FROM boosts WHERE account_id = ? ORDER BY seq'),
+      boostInsert: db.prepare('INSERT INTO boosts (id, account_id, record) VALUES (?, ?, ?)'),
+      boostUpdate: db.prepare('UPDATE boosts SET record = ? WHERE id = ? AND account_id = ?'),
+      boostDrop: db.prepare('DELETE FROM boosts WHERE id = ? AND account_id = ?'),
+    };
+  }
+
+  /** The account's record of that kind, or null when it has none (or it cannot be read). */
+  settingsOf(accountId: string, kind: CommunitySettingsKind): Record<string, unknown> | null {
+    const row = this.statements.settingsOf.get(accountId, kind) as { record: string } | undefined;
+    return row ? parsed(row.record) : null;
+  }
+
+  saveSettings(accountId: string, kind: CommunitySettingsKind, record: Record<string, unknown>): void {
+    this.host.transaction(() => this.statements.saveSettings.run(accountId, kind, JSON.stringify(record)));
+  }
+
+  /** The account's boosts in the order they were added. */
+  boosts(accountId: string): StoredBoost[] {
+    const rows = this.statements.boostList.all(accountId) as { id: string; record: string }[];
+    const result: StoredBoost[] = [];
+    for (const row of rows) {
+      const fields = parsed(row.record);
+      if (fields) result.push({ id: row.id, fields });
+    }
+    return result;
+  }
+
+  addBoost(accountId: string, fields: Record<string, unknown>): string {
+    return this.host.transaction(() => {
+      const id = this.host.newId('bst');
+      this.statements.boostInsert.run(id, accountId, JSON.stringify(fields));
+      return id;
+    });
+  }
+
+  /** False when the account has no boost with that id. */
+  saveBoost(accountId: string, id: string, fields: Record<string, unknown>): boolean {
+    return this.host.transaction(() => this.statements.boostUpdate.run(JSON.stringify(fields), id, accountId).changes > 0);
+  }
+
+  dropBoost(accountId: string, id: string): boolean {
+    return this.host.transaction(() => this.statements.boostDrop.run(id, accountId).changes > 0);
+  }
+}

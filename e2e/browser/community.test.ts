@@ -1,0 +1,58 @@
+import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import path from 'node:path';
+import { describe, it } from 'node:test';
+import type { Page } from 'playwright-core';
+import { LocalService, localStack, repoRoot, screenshotDir, signIn } from './harness.ts';
+
+// The community screens in Chromium against the local service: what the owner saves is there after a reload, and
+// each screen passes an accessibility check.
+
+async function openScreen(page: Page, service: LocalService, username: string, route: string, heading: string): Promise<void> {
+  await page.goto(service.url);
+  await signIn(page, username, await service.demoToken(username));
+  await page.getByRole('navigation', { name: 'Main' }).waitFor();
+  await page.goto(`${service.url}/#${route}`);
+  await page.getByRole('heading', { level: 1, name: heading }).waitFor();
+}
+
+async function seriousViolations(page: Page): Promise<string[]> {
+  const axeSource = await readFile(path.join(repoRoot, 'node_modules/axe-core/axe.min.js'), 'utf8');
+  await page.evaluate(axeSource);
+  return page.evaluate(async () => {
+    const axe = (window as unknown as { axe: { run(): Promise<{ violations: { id: string; impact: string | null; nodes: { target: unknown }[] }[] }> } }).axe;
+    const result = await axe.run();
+    return result.violations
+      .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')
+      .map((violation) => `${violation.id} (${violation.impact}): ${JSON.stringify(violation.nodes.slice(0, 3).map((node) => node.target))}`);
+  });
+}
+
+describe('community screens in Chromium', { timeout: 300_000 }, () => {
+  const stack = localStack({ reset: true });
+
+  it('cross-chat: the owner picks two servers with tags, saves, and finds them after a reload', async () => {
+    const { page } = stack.browser;
+    await openScreen(page, stack.service, 'anna', '/cross-chat', 'Cross-chat');
+    await page.getByRole('checkbox', { name: 'All servers, including ones you add later' }).uncheck();
+    const shares = page.getByRole('checkbox', { name: / shares chat$/ });
+    const count = await shares.count();
+    assert.ok(count > 2);
+    for (let index = 2; index < count; index += 1) await shares.nth(index).uncheck();
+    const tags = page.getByRole('textbox', { name: / tag$/ });
+    await tags.nth(0).fill('Rag');
+    await tags.nth(1).fill('PvP 2');
+    await page.getByRole('checkbox', { name: 'Show the tribe' }).check();
+    await page.getByText('[Rag] bob_xbox (Bob) [The Herd]: anyone selling rexes?').waitFor();
+    assert.deepEqual(await seriousViolations(page), []);
+    await page.screenshot({ path: path.join(screenshotDir, 'cross-chat.png'), fullPage: true });
+    await page.getByRole('button', { name: 'Save changes' }).click();
+    await page.getByRole('button', { name: 'Save changes' }).waitFor({ state: 'detached' });
+
+    await page.reload();
+    await page.getByRole('heading', { level: 1, name: 'Cross-chat' }).waitFor();
+    await page.getByText('[Rag] bob_xbox (Bob) [The Herd]: anyone selling rexes?').waitFor();
+    assert.equal(await page.getByRole('textbox', { name: / tag$/ }).nth(1).inputValue(), 'PvP 2');
+    assert.equal(await page.getByRole('checkbox', { name: / shares chat$/ }).nth(2).isChecked(), false);
+  });
+});
