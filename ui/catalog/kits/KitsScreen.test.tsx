@@ -70,7 +70,9 @@ describe('Kits', () => {
     renderScreen((call) => (call.path === '/account/kits' && fail ? { status: 500, body: { error: 'Kits are down.' } } : undefined));
     await settle();
     expect(screen.getByText('Kits are down.')).toBeTruthy();
-    expect(screen.getByText('Loading…')).toBeTruthy();
+    // A failure is no empty list: neither the loading line nor the first-kit invitation stays under it.
+    expect(screen.queryByText('Loading…')).toBeNull();
+    expect(screen.queryByText('Make your first kit')).toBeNull();
     fail = false;
     const banner = screen.getByText('Kits are down.').closest<HTMLElement>('.error-banner');
     fireEvent.click(within(banner as HTMLElement).getByRole('button', { name: 'Try again' }));

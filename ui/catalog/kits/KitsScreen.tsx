@@ -134,10 +134,11 @@ export function KitsScreen() {
         </div>
       )}
       <div className="kits-columns">
-        <div className="panel kits-list-column">{kits === undefined ? <p className="kit-list-empty">Loading…</p> : <KitList kits={kits} openId={open?.id ?? null} onOpen={(kit) => request({ kind: 'kit', kit })} />}</div>
+        <div className="panel kits-list-column">{kits === undefined ? list.error === null && <p className="kit-list-empty">Loading…</p> : <KitList kits={kits} openId={open?.id ?? null} onOpen={(kit) => request({ kind: 'kit', kit })} />}</div>
         <div className="panel kits-editor-column">
           {open === null ? (
-            kits !== undefined && kits.length > 0 ? (
+            // Until the list is in (or after it failed to load) there is nothing to say about the kits yet.
+            kits === undefined ? null : kits.length > 0 ? (
               <EmptyState title="Pick a kit" text="Choose a kit on the left to see or change what's in it." />
             ) : (
               <EmptyState
