@@ -20,6 +20,7 @@ const DeleteAccountScreen = lazy(() => import('./account/DeleteAccountScreen.tsx
 const HuntsScreen = lazy(() => import('./catalog/hunts/HuntsScreen.tsx').then((module) => ({ default: module.HuntsScreen })));
 const GiveawaysScreen = lazy(() => import('./catalog/giveaways/GiveawaysScreen.tsx').then((module) => ({ default: module.GiveawaysScreen })));
 const DropPartyScreen = lazy(() => import('./catalog/giveaways/DropPartyScreen.tsx').then((module) => ({ default: module.DropPartyScreen })));
+const ApiScreen = lazy(() => import('./account/api/ApiScreen.tsx').then((module) => ({ default: module.ApiScreen })));
 const PermissionsScreen = lazy(() => import('./account/PermissionsScreen.tsx').then((module) => ({ default: module.PermissionsScreen })));
 
 // The route table: the screen drawn at each address. A screen that is not built yet shows a placeholder that
@@ -47,7 +48,7 @@ export const screenTable: ScreenTable = {
   '/events/boosts': placeholderScreen('/events/boosts'),
   '/trackers': placeholderScreen('/trackers'),
   '/permissions': PermissionsScreen,
-  '/api': placeholderScreen('/api'),
+  '/api': ApiScreen,
   '/wipe': placeholderScreen('/wipe'),
   '/delete-account': DeleteAccountScreen,
 };
