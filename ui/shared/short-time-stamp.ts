@@ -12,6 +12,20 @@ export interface TimeFormatOptions {
   readonly timeZone?: string;
 }
 
+// Making a formatter costs far more than using one, and a list formats two times per row: keep them by their settings.
+const formatters = new Map<string, Intl.DateTimeFormat>();
+
+function formatter(locale: string | undefined, options: Intl.DateTimeFormatOptions): Intl.DateTimeFormat {
+  const key = JSON.stringify([locale ?? null, options]);
+  let found = formatters.get(key);
+  if (!found) {
+    found = new Intl.DateTimeFormat(locale, options);
+    // Settings come from a few call sites; the bound only guards against a caller that varies them freely.
+    if (formatters.size < 64) formatters.set(key, found);
+  }
+  return found;
+}
+
 function toDate(time: TimeInput): Date | null {
   const date = time instanceof Date ? time : new Date(time);
   return Number.isNaN(date.getTime()) ? null : date;
@@ -19,7 +33,7 @@ function toDate(time: TimeInput): Date | null {
 
 function calendarDay(date: Date, timeZone: string | undefined): string {
   // The day as the given zone sees it; en-CA writes it as YYYY-MM-DD whatever the user's locale is.
-  return new Intl.DateTimeFormat('en-CA', { timeZone, year: 'numeric', month: '2-digit', day: '2-digit' }).format(date);
+  return formatter('en-CA', { timeZone, year: 'numeric', month: '2-digit', day: '2-digit' }).format(date);
 }
 
 /** "09:05" for a time today, "3 Mar, 21:40" for another day (order and separators follow the locale); "—" for no time. */
@@ -32,16 +46,12 @@ export function shortTimeStamp(time: TimeInput, options: TimeFormatOptions = {})
   const format: Intl.DateTimeFormatOptions = today
     ? { hour: '2-digit', minute: '2-digit', timeZone }
     : { day: 'numeric', month: 'short', hour: '2-digit', minute: '2-digit', timeZone };
-  return new Intl.DateTimeFormat(locale, format).format(date);
+  return formatter(locale, format).format(date);
 }
 
 /** The full local date and time, for tooltips; empty for no time. */
 export function fullTimeStamp(time: TimeInput, options: Omit<TimeFormatOptions, 'now'> = {}): string {
   const date = toDate(time);
   if (!date) return '';
-  return new Intl.DateTimeFormat(options.locale, {
-    dateStyle: 'full',
-    timeStyle: 'medium',
-    timeZone: options.timeZone,
-  }).format(date);
+  return formatter(options.locale, { dateStyle: 'full', timeStyle: 'medium', timeZone: options.timeZone }).format(date);
 }

@@ -1,0 +1,123 @@
+import type { Page } from 'playwright-core';
+import { LocalService, buildUi, freePort, openBrowser, signIn, type Browser } from '../browser/harness.ts';
+
+/** One update of a list: the answer's arrival, the list changed in the page, the frame that drew it. */
+export interface UpdateTiming {
+  /** From the user's action to the next frame after the list changed. */
+  readonly drawnMs: number;
+  /** From the answer's arrival to the list changed in the page: reading the answer, React's render and commit. */
+  readonly scriptMs: number;
+}
+
+declare global {
+  interface Window {
+    __answerAt?: number;
+    __nextUpdate?: (selector: string) => Promise<{ changedAt: number; drawnAt: number }>;
+  }
+}
+
+/** Notes when the last answer of `pathPart` arrived, and waits for the next change of `selector`'s subtree. */
+export async function installProbe(page: Page, pathPart: string): Promise<void> {
+  await page.evaluate((part) => {
+    const original = window.fetch.bind(window);
+    window.fetch = async (...args: Parameters<typeof fetch>) => {
+      const response = await original(...args);
+      const url = typeof args[0] === 'string' ? args[0] : args[0] instanceof URL ? args[0].href : args[0].url;
+      if (url.includes(part)) window.__answerAt = performance.now();
+      return response;
+    };
+    window.__nextUpdate = (selector) =>
+      new Promise((resolve) => {
+        const target = document.querySelector(selector);
+        if (!target) throw new Error(`no ${selector}`);
+        const since = performance.now();
+        // An answer that changes nothing on the page (the same results again) is reported as no change.
+        const giveUp = setTimeout(() => {
+          observer.disconnect();
+          resolve({ changedAt: Number.NaN, drawnAt: Number.NaN });
+        }, 3000);
+        // Only the change after the answer: clearing the list to placeholders comes before it.
+        const observer = new MutationObserver(() => {
+          if ((window.__answerAt ?? 0) < since) return;
+          clearTimeout(giveUp);
+          observer.disconnect();
+          const changedAt = performance.now();
+          requestAnimationFrame(() => {
+            const channel = new MessageChannel();
+            channel.port1.onmessage = () => resolve({ changedAt, drawnAt: performance.now() });
+            channel.port2.postMessage(null);
+          });
+        });
+        observer.observe(target, { childList: true, subtree: true, characterData: true });
+      });
+  }, pathPart);
+}
+
+/** Runs `act` and times the update of `selector` that follows it. */
+export async function timeUpdate(page: Page, selector: string, act: () => Promise<void>, skipMs = 0): Promise<UpdateTiming> {
+  const waiting = page.evaluate((sel) => {
+    const startedAt = performance.now();
+    return window.__nextUpdate?.(sel).then((times) => ({ ...times, startedAt, answerAt: window.__answerAt ?? 0 }));
+  }, selector);
+  await act();
+  const times = await waiting;
+  if (!times) throw new Error('the probe is not installed');
+  return { drawnMs: times.drawnAt - times.startedAt - skipMs, scriptMs: times.changedAt - times.answerAt };
+}
+
+/** The timings of updates that changed the page. */
+export function changed(timings: readonly UpdateTiming[]): UpdateTiming[] {
+  return timings.filter((timing) => Number.isFinite(timing.drawnMs));
+}
+
+export function median(values: readonly number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 === 1 ? (sorted[middle] ?? 0) : ((sorted[middle - 1] ?? 0) + (sorted[middle] ?? 0)) / 2;
+}
+
+export function figures(label: string, values: readonly number[], goal?: number): string {
+  const worst = Math.max(...values);
+  const verdict = goal === undefined ? '' : median(values) <= goal ? `  (goal ${goal.toFixed(1)} ms: met)` : `  (goal ${goal.toFixed(1)} ms: MISSED)`;
+  return `${label.padEnd(44)} median ${median(values).toFixed(1).padStart(7)} ms   worst ${worst.toFixed(1).padStart(7)} ms   n=${values.length}${verdict}`;
+}
+
+/** The built UI and a local service with the demo volumes, signed in as the owner on the given screen. */
+export async function openStack(address: string): Promise<{ service: LocalService; browser: Browser; page: Page; session: string; close(): Promise<void> }> {
+  const port = await freePort();
+  const ui = await buildUi(`http://127.0.0.1:${port}`);
+  const service = await LocalService.start(port, ui.dir, ['--demo-history']);
+  const browser = await openBrowser();
+  const { page } = browser;
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await page.goto(service.url);
+  const token = await service.demoToken('anna');
+  await signIn(page, 'anna', token);
+  await page.getByRole('heading', { level: 1 }).first().waitFor();
+  await page.goto(`${service.url}/#${address}`);
+  const session = await service.sessionToken('anna');
+  return {
+    service,
+    browser,
+    page,
+    session,
+    close: async () => {
+      await browser.close();
+      await service.stop();
+      await ui.remove();
+    },
+  };
+}
+
+/** Times GET requests to the service, each `rounds` times after one to warm up. */
+export async function serviceTimes(url: string, session: string, path: string, rounds: number): Promise<number[]> {
+  const times: number[] = [];
+  for (let i = 0; i <= rounds; i += 1) {
+    const started = performance.now();
+    const answer = await fetch(url + path, { headers: { authorization: `Bearer ${session}` } });
+    await answer.text();
+    if (answer.status !== 200) throw new Error(`${path}: ${answer.status}`);
+    if (i > 0) times.push(performance.now() - started);
+  }
+  return times;
+}

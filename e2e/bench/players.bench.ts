@@ -1,0 +1,51 @@
+// Players with the demo's 2,000: the service's answer time for a directory search per prefix, and in headless
+// Chromium with the production build, per keystroke, the time from the list's search firing (300 ms after the key)
+// to the new page drawn, with the script that drawing took after the answer arrived. Prints medians and worst; it
+// is no test and fails only when it cannot measure.
+//
+//   npm run bench:history               (logs, then players)
+//   node --import tsx e2e/bench/players.bench.ts --rounds 5
+
+import { parseArgs } from 'node:util';
+import { changed, figures, installProbe, openStack, serviceTimes, timeUpdate, type UpdateTiming } from './history-probe.ts';
+
+const { values: options } = parseArgs({ options: { rounds: { type: 'string', default: '5' } } });
+const rounds = Math.max(1, Number(options.rounds));
+const goals = { servicePageMs: 20, scriptMs: 1000 / 60 };
+// The screen's wait after the last key (PLAYER_SEARCH_DELAY_MS); the screen module cannot load outside a page.
+const PLAYER_SEARCH_DELAY_MS = 300;
+const words = ['rexhunter', 'quetzrider', 'alpha pack', 'ember'];
+
+const stack = await openStack('/players');
+try {
+  const { page, service, session } = stack;
+  console.log(`Players, 2,000 in the directory, ${rounds} rounds each`);
+  const service_: number[] = [];
+  for (const word of words) {
+    for (let length = 1; length <= word.length; length += 1) {
+      const q = encodeURIComponent(word.slice(0, length));
+      service_.push(...(await serviceTimes(service.url, session, `/account/players?q=${q}&status=all&page=0`, 1)));
+    }
+  }
+  console.log(figures('service: search page per prefix', service_, goals.servicePageMs));
+
+  await page.locator('.page-status', { hasText: 'on your servers.' }).waitFor();
+  await installProbe(page, '/account/players');
+  const field = page.getByRole('searchbox', { name: 'Search players' });
+  const timings: UpdateTiming[] = [];
+  for (let round = 0; round <= rounds; round += 1) {
+    const word = words[round % words.length] ?? 'rex';
+    await field.fill('');
+    await page.waitForTimeout(PLAYER_SEARCH_DELAY_MS + 200);
+    for (const letter of word) {
+      const timing = await timeUpdate(page, '.players-table tbody', () => field.press(letter === ' ' ? 'Space' : letter), PLAYER_SEARCH_DELAY_MS);
+      if (round > 0) timings.push(timing);
+    }
+  }
+  const drawn = changed(timings);
+  console.log(`${timings.length - drawn.length} of ${timings.length} keystrokes brought the same page again (not counted)`);
+  console.log(figures('page: search fired to new page drawn', drawn.map((t) => t.drawnMs)));
+  console.log(figures('page: script after the answer, per keystroke', drawn.map((t) => t.scriptMs), goals.scriptMs));
+} finally {
+  await stack.close();
+}
