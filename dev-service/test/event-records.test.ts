@@ -19,7 +19,8 @@ describe('weighted draw', () => {
     const draws = 20_000;
     for (let i = 0; i < draws; i += 1) {
       const [picked] = drawEntries(pool, 1, () => random.next());
-      counts[(picked as { id: string }).id] += 1;
+      const id = (picked as { id: string }).id;
+      counts[id] = (counts[id] ?? 0) + 1;
     }
     // Expected shares 25%, 25%, 50%; with 20,000 draws each lies within a percentage point.
     assert.ok(Math.abs((counts.a as number) / draws - 0.25) < 0.01, JSON.stringify(counts));
@@ -169,7 +170,8 @@ describe('loot pool, hunt and giveaway routes', () => {
 });
 
 async function waitFor<T>(probe: () => Promise<T | undefined>): Promise<T> {
-  for (let i = 0; i < 40; i += 1) {
+  // Generous: the runner ticks once a second, and test machines are shared.
+  for (let i = 0; i < 150; i += 1) {
     const found = await probe();
     if (found !== undefined) return found;
     await new Promise((resolve) => setTimeout(resolve, 100));
