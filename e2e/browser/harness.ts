@@ -160,6 +160,21 @@ export async function openBrowser(): Promise<Browser> {
   };
 }
 
+/** Set by `run-all.ts`: one UI build, made for one port, that the suites share instead of building their own. */
+export const sharedUiEnv = { port: 'QUILLON_E2E_PORT', dir: 'QUILLON_E2E_UI_DIR' } as const;
+
+/**
+ * A port for a suite's local service and the UI built for it: the shared build when the runner made one, else a
+ * free port and a build of the suite's own (a file run alone).
+ */
+export async function suiteUi(): Promise<{ port: number; dir: string; remove(): Promise<void> }> {
+  const port = Number(process.env[sharedUiEnv.port]);
+  const dir = process.env[sharedUiEnv.dir];
+  if (dir && Number.isInteger(port) && port > 0) return { port, dir, remove: async () => undefined };
+  const own = await freePort();
+  return { port: own, ...(await buildUi(`http://127.0.0.1:${own}`)) };
+}
+
 export interface LocalStack {
   readonly service: LocalService;
   /** The current test's browser. */
@@ -167,19 +182,18 @@ export interface LocalStack {
 }
 
 /**
- * A suite's setting, for use inside `describe`: the UI built for a free port, the local service on that port, and a
+ * A suite's setting, for use inside `describe`: the UI (`suiteUi`), the local service on its port, and a
  * fresh browser for each test; with `reset`, the service's data also starts over before each test. Read the fields
  * inside hooks and tests only.
  */
 export function localStack({ reset = false }: { reset?: boolean } = {}): LocalStack {
   let service: LocalService | undefined;
-  let ui: Awaited<ReturnType<typeof buildUi>> | undefined;
+  let ui: Awaited<ReturnType<typeof suiteUi>> | undefined;
   let browser: Browser | undefined;
 
   before(async () => {
-    const port = await freePort();
-    ui = await buildUi(`http://127.0.0.1:${port}`);
-    service = await LocalService.start(port, ui.dir);
+    ui = await suiteUi();
+    service = await LocalService.start(ui.port, ui.dir);
     await mkdir(screenshotDir, { recursive: true });
   });
 
