@@ -3,7 +3,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { BotOrders } from './bot-orders.ts';
 import { createClock } from './clock.ts';
-import { demoSignInsFor, demoTokenHashes, loadDemoData, type DemoSignIn } from './demo-data.ts';
+import { DEMO, demoSignInsFor, demoTokenHashes, loadDemoData, type DemoSignIn } from './demo-data.ts';
 import type { Deps } from './deps.ts';
 import { Fleet } from './fleet.ts';
 import { allowedOrigins, answerPreflight, applyCors } from './http/cors.ts';
@@ -42,6 +42,7 @@ import { demoNitradoTokens, NitradoStandIn } from './nitrado/nitrado-stand-in.ts
 import { loadSecretKey, SecretBox } from './secrets/secret-box.ts';
 import { CLOCK_OFFSET_SETTING, registerTestControlRoutes, type TestControlOptions } from './routes/test-control.ts';
 import { FleetSimulator } from './simulator.ts';
+import { HistorySimulator } from './history-simulator.ts';
 import { importStateFile } from './state/import-state.ts';
 import { IN_MEMORY, StoreUnusableError, moveAside } from './store/database.ts';
 import { Store } from './store.ts';
@@ -306,6 +307,9 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
     ? null
     : new FleetSimulator(store, fleet, clock, createRandom(seed), (botId) => orders.has(botId));
   simulator?.start();
+  // The demo account's players play on while the service runs (never in test mode, where tests drive changes).
+  const players = testMode || !demoHistory ? null : new HistorySimulator(store, clock, createRandom(seed + 1), DEMO.accounts.main);
+  players?.start();
 
   return {
     port,
@@ -320,6 +324,7 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
     updatesDir,
     close: async () => {
       simulator?.stop();
+      players?.stop();
       orders.stop();
       events.stop();
       live.close();
