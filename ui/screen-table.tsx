@@ -4,6 +4,7 @@ import { placeholderScreen } from './core/frame/placeholder-screens.tsx';
 
 // Each subsystem's screens are their own chunks, fetched when a screen is first opened; the start chunk keeps only
 // the core, the frame and the sign-in screen.
+const BoostsScreen = lazy(() => import('./community/boosts/BoostsScreen.tsx').then((module) => ({ default: module.BoostsScreen })));
 const CrossChatScreen = lazy(() => import('./community/cross-chat/CrossChatScreen.tsx').then((module) => ({ default: module.CrossChatScreen })));
 const EconomyScreen = lazy(() => import('./community/economy/EconomyScreen.tsx').then((module) => ({ default: module.EconomyScreen })));
 const KitsScreen = lazy(() => import('./catalog/kits/KitsScreen.tsx').then((module) => ({ default: module.KitsScreen })));
@@ -45,7 +46,7 @@ export const screenTable: ScreenTable = {
   '/events/drop-party': DropPartyScreen,
   '/events/giveaways': GiveawaysScreen,
   '/events/loot': LootPoolsScreen,
-  '/events/boosts': placeholderScreen('/events/boosts'),
+  '/events/boosts': BoostsScreen,
   '/trackers': placeholderScreen('/trackers'),
   '/permissions': PermissionsScreen,
   '/api': ApiScreen,

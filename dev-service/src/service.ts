@@ -25,6 +25,7 @@ import { registerCommandRoutes } from './routes/commands.ts';
 import { registerDownloadRoutes } from './routes/downloads.ts';
 import { registerEconomyRoutes } from './routes/economy.ts';
 import { registerCrossChatRoutes } from './routes/cross-chat.ts';
+import { registerBoostRoutes } from './routes/boosts.ts';
 import { registerEventRoutes } from './routes/events.ts';
 import { registerEventRecordRoutes } from './routes/event-records.ts';
 import { EventRunner } from './events/runner.ts';
@@ -139,6 +140,7 @@ function buildRouter(deps: Deps, events: EventRunner, downloads: UpdateDownloads
   registerEventRecordRoutes(router, deps, events);
   registerEconomyRoutes(router, deps);
   registerCrossChatRoutes(router, deps);
+  registerBoostRoutes(router, deps);
   registerKitRoutes(router, deps);
   registerCommandRoutes(router, deps);
   registerSignInRoutes(router, deps);

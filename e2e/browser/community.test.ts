@@ -55,4 +55,30 @@ describe('community screens in Chromium', { timeout: 300_000 }, () => {
     assert.equal(await page.getByRole('textbox', { name: / tag$/ }).nth(1).inputValue(), 'PvP 2');
     assert.equal(await page.getByRole('checkbox', { name: / shares chat$/ }).nth(2).isChecked(), false);
   });
+
+  it('boosts: the owner adds a weekday happy hour, finds it listed after a reload, and deletes it', async () => {
+    const { page } = stack.browser;
+    await openScreen(page, stack.service, 'anna', '/events/boosts', 'Points boosts');
+    await page.getByRole('button', { name: 'New boost' }).first().click();
+    const editor = page.getByRole('group', { name: 'New boost' });
+    await editor.getByRole('textbox', { name: 'Name' }).fill('Happy hour');
+    await editor.getByRole('textbox', { name: 'Multiplier' }).fill('1.5');
+    await editor.getByRole('radio', { name: 'Every day' }).click();
+    await editor.getByLabel('From').fill('18:00');
+    await editor.getByLabel('To', { exact: true }).fill('20:00');
+    assert.deepEqual(await seriousViolations(page), []);
+    await page.screenshot({ path: path.join(screenshotDir, 'boosts-editor.png') });
+    await editor.getByRole('button', { name: 'Add boost' }).click();
+    await editor.waitFor({ state: 'detached' });
+
+    await page.reload();
+    const row = page.getByRole('button', { name: /Happy hour/ });
+    await row.waitFor();
+    assert.match((await row.textContent()) ?? '', /1\.5x.*Every day, 18:00-20:00/);
+    assert.deepEqual(await seriousViolations(page), []);
+    await row.click();
+    await page.getByRole('button', { name: 'Delete' }).click();
+    await page.getByRole('button', { name: 'Delete' }).last().click();
+    await page.getByText('No boosts yet').waitFor();
+  });
 });

@@ -1,0 +1,149 @@
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { LiveContext, type LiveContextValue } from '../../core/live-context.ts';
+import type { Session } from '../../core/session-record.ts';
+import { stubService, type Answer, type RecordedCall } from '../../core/testing/fake-service.ts';
+import { instanceMap, serverRecord } from '../../core/testing/fleet-fixtures.ts';
+import { sessionFixture } from '../../core/testing/session-fixture.ts';
+import { withSession } from '../../core/testing/session-wrapper.tsx';
+import { BoostsScreen } from './BoostsScreen.tsx';
+import { newBoost, type Boost } from './boost-form.ts';
+
+const base = 'http://127.0.0.1:8080';
+const servers = [serverRecord('s1', 'Island PvE'), serverRecord('s2', 'Scorched PvP')];
+
+function liveValue(): LiveContextValue {
+  return {
+    live: { ready: true, connected: true, instances: instanceMap(), lastError: null },
+    bots: [],
+    servers,
+    stats: null,
+    activity: [],
+    loadError: null,
+    refresh: async () => undefined,
+  };
+}
+
+const weekend: Boost = { ...newBoost(), id: 'b1', name: 'Weekend boost', endMin: 1439, activeNow: true };
+const evening: Boost = { ...newBoost(), id: 'b2', name: 'Evening', multiplier: 1.5, repeat: 'daily', startMin: 1080, endMin: 1200, serverIds: ['s1', 'gone'], activeNow: false };
+
+function renderScreen(answer: (call: RecordedCall) => Answer | undefined = () => undefined, session: Session = sessionFixture(), first: Boost[] = [weekend, evening]) {
+  let stored = first;
+  const calls = stubService(base, (call) => {
+    const scripted = answer(call);
+    if (scripted) return scripted;
+    if (call.method === 'GET') return { status: 200, body: stored };
+    if (call.method === 'POST') {
+      stored = [...stored, { ...(JSON.parse(call.body ?? '{}') as Boost), id: 'b9', activeNow: false }];
+      return { status: 200, body: { id: 'b9' } };
+    }
+    if (call.method === 'DELETE') stored = stored.filter((boost) => !call.path.endsWith(`/${boost.id ?? ''}`));
+    return { status: 204 };
+  });
+  const Session = withSession(session);
+  render(
+    <Session>
+      <LiveContext.Provider value={liveValue()}>
+        <BoostsScreen />
+      </LiveContext.Provider>
+    </Session>,
+  );
+  return calls;
+}
+
+async function settle(): Promise<void> {
+  await act(async () => {
+    await vi.advanceTimersByTimeAsync(0);
+  });
+}
+
+const sent = (calls: RecordedCall[], method: string) => calls.filter((call) => call.method === method).map((call) => JSON.parse(call.body ?? 'null') as unknown);
+const alertText = () => within(screen.getByRole('group', { name: /^(New boost|Edit )/ })).getByRole('alert').textContent;
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => {
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+});
+
+describe('Points boosts', () => {
+  it('lists the boosts with their badges, summaries and servers, and the running ones in the header', async () => {
+    renderScreen();
+    await settle();
+    expect(screen.getByText('On now: Weekend boost (2x).')).toBeTruthy();
+    expect(screen.getByText('Weekends, all day')).toBeTruthy();
+    expect(screen.getByText('Every day, 18:00-20:00, on Island PvE, ?')).toBeTruthy();
+    expect(screen.getByText('On now')).toBeTruthy();
+    expect(screen.getByText('Waiting')).toBeTruthy();
+  });
+
+  it('a new boost asks for a name, then for different times, and is added without id with a trimmed webhook', async () => {
+    const calls = renderScreen();
+    await settle();
+    fireEvent.click(screen.getByRole('button', { name: 'New boost' }));
+    expect(document.activeElement).toBe(screen.getByRole('textbox', { name: 'Name' }));
+    expect(alertText()).toBe('Give it a name.');
+    fireEvent.change(screen.getByRole('textbox', { name: 'Name' }), { target: { value: 'Happy hour' } });
+    expect(alertText()).toBe('The start and end times have to differ (00:00 to 23:59 for all day).');
+    expect(screen.getByRole('button', { name: 'Add boost' })).toHaveProperty('disabled', true);
+    fireEvent.click(screen.getByRole('radio', { name: 'Every week' }));
+    expect(screen.getByLabelText<HTMLInputElement>('To').value).toBe('23:59');
+    fireEvent.change(screen.getByLabelText('Discord webhook URL'), { target: { value: ' https://discord.com/api/webhooks/1/abc ' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Add boost' }));
+    await settle();
+    expect(sent(calls, 'POST')).toEqual([{ ...newBoost(), id: undefined, name: 'Happy hour', endMin: 1439, webhookUrl: 'https://discord.com/api/webhooks/1/abc' }]);
+    expect(screen.queryByRole('group', { name: 'New boost' })).toBeNull();
+    expect(screen.getByText('Happy hour')).toBeTruthy();
+  });
+
+  it('an emptied time keeps its value', async () => {
+    const calls = renderScreen();
+    await settle();
+    fireEvent.click(screen.getByRole('button', { name: /Evening/ }));
+    fireEvent.change(screen.getByLabelText('From'), { target: { value: '' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Save changes' }));
+    await settle();
+    expect(sent(calls, 'PUT')).toMatchObject([{ startMin: 1080, endMin: 1200 }]);
+    expect(calls.find((call) => call.method === 'PUT')?.path).toBe('/account/boosts/b2');
+  });
+
+  it('a refused save keeps the editor open with the service text; a delete asks first', async () => {
+    let refuse = true;
+    const calls = renderScreen((call) => (call.method === 'PUT' && refuse ? { status: 400, body: { error: 'It has to end after it starts.' } } : undefined));
+    await settle();
+    fireEvent.click(screen.getByRole('button', { name: /Weekend boost/ }));
+    fireEvent.change(screen.getByRole('textbox', { name: 'Name' }), { target: { value: 'Weekend' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Save changes' }));
+    await settle();
+    expect(alertText()).toBe('It has to end after it starts.');
+    expect(screen.getByRole<HTMLInputElement>('textbox', { name: 'Name' }).value).toBe('Weekend');
+    refuse = false;
+    fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
+    expect(screen.getByText('Delete Weekend?')).toBeTruthy();
+    fireEvent.click(screen.getAllByRole('button', { name: 'Delete' }).at(-1) as HTMLElement);
+    await settle();
+    expect(calls.filter((call) => call.method === 'DELETE').map((call) => call.path)).toEqual(['/account/boosts/b1']);
+    expect(screen.queryByText('Weekends, all day')).toBeNull();
+  });
+
+  it('a viewer without the right sees the rows but cannot open them', async () => {
+    renderScreen(undefined, sessionFixture({ owner: false, permissions: ['economy.edit'], serverIds: ['s1'] }));
+    await settle();
+    expect(screen.getByText('Weekend boost')).toBeTruthy();
+    expect(screen.queryByRole('button', { name: /Weekend boost/ })).toBeNull();
+    expect(screen.queryByRole('button', { name: 'New boost' })).toBeNull();
+  });
+
+  it('with no boosts shows the empty state; a failed read keeps the banner while the refresh goes on', async () => {
+    let fail = false;
+    renderScreen((call) => (call.method === 'GET' && fail ? { status: 500, body: { error: 'The service is down.' } } : undefined), sessionFixture(), []);
+    await settle();
+    expect(screen.getByText('No boosts yet')).toBeTruthy();
+    fail = true;
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(60_000);
+    });
+    expect(screen.getByRole('alert').textContent).toContain('The service is down.');
+    expect(screen.getByText('No boosts yet')).toBeTruthy();
+  });
+});
