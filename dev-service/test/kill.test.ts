@@ -64,9 +64,8 @@ interface Acknowledged {
   readonly sessions: string[];
 }
 
-/** Saves one after another on each chain until the service stops answering; records what was acknowledged. */
-async function burst(url: string, token: string, stop: Promise<void>): Promise<Acknowledged> {
-  const result: Acknowledged = { bots: new Map(), sessions: [] };
+/** Saves one after another on each chain until the service stops answering; records in `result` what was acknowledged. */
+async function burst(url: string, token: string, stop: Promise<void>, result: Acknowledged): Promise<Acknowledged> {
   let stopped = false;
   void stop.then(() => (stopped = true));
   // A request cut off by the kill may fail just before the process's exit is seen.
@@ -114,10 +113,17 @@ describe('a service killed in the middle of saving', () => {
       const first = await startProgram(database);
       const anna = await signIn(first.url, 'anna');
       const killed = new Promise<void>((resolve) => first.child.once('exit', () => resolve()));
-      const saving = burst(first.url, anna, killed);
+      const progress: Acknowledged = { bots: new Map(), sessions: [] };
+      const saving = burst(first.url, anna, killed, progress);
       saving.catch(() => undefined);
-      // Long enough for many saves to be acknowledged, and some to be on their way when the kill comes.
-      await new Promise((resolve) => setTimeout(resolve, 600));
+      // Kill once every chain has had saves acknowledged and a sign-in went through (however loaded the machine),
+      // so that some saves are acknowledged and others on their way when the kill comes.
+      const started = Date.now();
+      const enough = () =>
+        progress.bots.size === TOGGLED.length &&
+        [...progress.bots.values()].every((entry) => entry.count >= 2) &&
+        progress.sessions.length > 0;
+      while (!enough() && Date.now() - started < 30_000) await new Promise((resolve) => setTimeout(resolve, 25));
       first.child.kill('SIGKILL');
       await killed;
       const acknowledged = await saving;
