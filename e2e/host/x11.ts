@@ -52,9 +52,9 @@ export function closeWindow(id: string): void {
 // The colour of one pixel of the window as "#rrggbb".
 export function pixelColour(id: string, x: number, y: number): string {
   const out = execFileSync('import', ['-window', id, '-crop', `1x1+${x}+${y}`, 'txt:-'], { encoding: 'utf8' });
-  const match = /#([0-9A-Fa-f]{6})/.exec(out);
-  if (!match) throw new Error(`no colour in: ${out}`);
-  return `#${match[1].toLowerCase()}`;
+  const hex = /#([0-9A-Fa-f]{6})/.exec(out)?.[1];
+  if (!hex) throw new Error(`no colour in: ${out}`);
+  return `#${hex.toLowerCase()}`;
 }
 
 // How many windows are mapped on the display (menus and popups count).
