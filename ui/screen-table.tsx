@@ -4,6 +4,7 @@ import { placeholderScreen } from './core/frame/placeholder-screens.tsx';
 
 // Each subsystem's screens are their own chunks, fetched when a screen is first opened; the start chunk keeps only
 // the core, the frame and the sign-in screen.
+const ModerationScreen = lazy(() => import('./community/moderation/ModerationScreen.tsx').then((module) => ({ default: module.ModerationScreen })));
 const BoostsScreen = lazy(() => import('./community/boosts/BoostsScreen.tsx').then((module) => ({ default: module.BoostsScreen })));
 const CrossChatScreen = lazy(() => import('./community/cross-chat/CrossChatScreen.tsx').then((module) => ({ default: module.CrossChatScreen })));
 const EconomyScreen = lazy(() => import('./community/economy/EconomyScreen.tsx').then((module) => ({ default: module.EconomyScreen })));
@@ -38,7 +39,7 @@ export const screenTable: ScreenTable = {
   '/requests': placeholderScreen('/requests'),
   '/kits': KitsScreen,
   '/commands': CommandsScreen,
-  '/moderation': placeholderScreen('/moderation'),
+  '/moderation': ModerationScreen,
   '/cross-chat': CrossChatScreen,
   '/economy': EconomyScreen,
   '/leaderboards': LeaderboardsScreen,

@@ -26,6 +26,7 @@ import { registerDownloadRoutes } from './routes/downloads.ts';
 import { registerEconomyRoutes } from './routes/economy.ts';
 import { registerCrossChatRoutes } from './routes/cross-chat.ts';
 import { registerBoostRoutes } from './routes/boosts.ts';
+import { registerModerationRoutes } from './routes/moderation.ts';
 import { registerEventRoutes } from './routes/events.ts';
 import { registerEventRecordRoutes } from './routes/event-records.ts';
 import { EventRunner } from './events/runner.ts';
@@ -44,6 +45,7 @@ import { loadSecretKey, SecretBox } from './secrets/secret-box.ts';
 import { CLOCK_OFFSET_SETTING, registerTestControlRoutes, type TestControlOptions } from './routes/test-control.ts';
 import { FleetSimulator } from './simulator.ts';
 import { HistorySimulator } from './history-simulator.ts';
+import { CommunitySimulator } from './community/community-simulator.ts';
 import { importStateFile } from './state/import-state.ts';
 import { IN_MEMORY, StoreUnusableError, moveAside } from './store/database.ts';
 import { Store } from './store.ts';
@@ -141,6 +143,7 @@ function buildRouter(deps: Deps, events: EventRunner, downloads: UpdateDownloads
   registerEconomyRoutes(router, deps);
   registerCrossChatRoutes(router, deps);
   registerBoostRoutes(router, deps);
+  registerModerationRoutes(router, deps);
   registerKitRoutes(router, deps);
   registerCommandRoutes(router, deps);
   registerSignInRoutes(router, deps);
@@ -312,6 +315,8 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
   // The demo account's players play on while the service runs (never in test mode, where tests drive changes).
   const players = testMode || !demoHistory ? null : new HistorySimulator(store, clock, createRandom(seed + 1), DEMO.accounts.main);
   players?.start();
+  const community = testMode || !demoHistory ? null : new CommunitySimulator(store, clock, createRandom(seed + 2), DEMO.accounts.main);
+  community?.start();
 
   return {
     port,
@@ -327,6 +332,7 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
     close: async () => {
       simulator?.stop();
       players?.stop();
+      community?.stop();
       orders.stop();
       events.stop();
       live.close();

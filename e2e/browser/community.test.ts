@@ -81,4 +81,19 @@ describe('community screens in Chromium', { timeout: 300_000 }, () => {
     await page.getByRole('button', { name: 'Delete' }).last().click();
     await page.getByText('No boosts yet').waitFor();
   });
+
+  it('moderation: the owner adds a phrase with a comma, saves, and finds it whole after a reload', async () => {
+    const { page } = stack.browser;
+    await openScreen(page, stack.service, 'anna', '/moderation', 'Moderation');
+    const blocked = page.getByRole('textbox', { name: 'Blocked words' });
+    await blocked.fill('noob\n"well, well"');
+    await page.getByText("One per line. Case doesn't matter. 2 listed.").waitFor();
+    assert.deepEqual(await seriousViolations(page), []);
+    await page.screenshot({ path: path.join(screenshotDir, 'moderation.png') });
+    await page.getByRole('button', { name: 'Save changes' }).click();
+    await page.getByRole('button', { name: 'Save changes' }).waitFor({ state: 'detached' });
+    await page.reload();
+    await page.getByRole('heading', { level: 1, name: 'Moderation' }).waitFor();
+    assert.equal(await page.getByRole('textbox', { name: 'Blocked words' }).inputValue(), 'noob\n"well, well"');
+  });
 });

@@ -1,0 +1,269 @@
+import { FieldBlock } from '../../core/blocks/FieldBlock.tsx';
+import { LoadedView } from '../../core/blocks/LoadedView.tsx';
+import { LogsLink } from '../../core/blocks/LogsLink.tsx';
+import { NumberField } from '../../core/blocks/NumberField.tsx';
+import { PageHeader } from '../../core/blocks/PageHeader.tsx';
+import { RawLine } from '../../core/blocks/RawLine.tsx';
+import { SaveBar } from '../../core/blocks/SaveBar.tsx';
+import { Section } from '../../core/blocks/Section.tsx';
+import { StatusBadge } from '../../core/blocks/StatusBadge.tsx';
+import { useAccess } from '../../core/use-access.ts';
+import { useServiceData } from '../../core/use-service-data.ts';
+import { DiscordWebhookField } from '../../shared/event-kit/DiscordWebhookField.tsx';
+import { relativeTime } from '../../shared/event-kit/relative-time.ts';
+import { FilterSwitch, WordListField } from './FilterParts.tsx';
+import {
+  actionBadge,
+  banOrderBroken,
+  chatInvalid,
+  chatPath,
+  moderationPath,
+  moderationTestPath,
+  moderationTexts as texts,
+  namesInvalid,
+  namesPath,
+  normaliseChat,
+  normaliseNames,
+  prefixValid,
+  type ChatFilter,
+  type Edited,
+  type ModerationAction,
+  type ModerationAnswer,
+  type NameFilter,
+} from './moderation-form.ts';
+import { useFilterCopy } from './use-filter-copy.ts';
+import { wordListText } from './word-list.ts';
+import './moderation-screen.css';
+
+/** The word-list text a field shows: what was typed, or the list one entry per line. */
+const listText = <T extends { words: string[] }>(copy: Edited<T>, field: 'words' | 'allow', list: readonly string[]) => copy.texts?.[field] ?? wordListText(list);
+
+/** Moderation: the chat filter and the name filter, each its own working copy, and the latest actions. */
+export function ModerationScreen() {
+  const loaded = useServiceData<ModerationAnswer>(moderationPath, { pollMs: 30_000 });
+  const gate = useAccess().gate('editModeration');
+  const readOnly = !gate.allowed;
+  const chat = useFilterCopy<ChatFilter>(loaded.data?.chat, chatPath, normaliseChat);
+  const names = useFilterCopy<NameFilter>(loaded.data?.names, namesPath, normaliseNames);
+
+  return (
+    <div className="page-body moderation-screen">
+      <PageHeader title={texts.title} status={texts.status} />
+      {gate.holds && gate.scoped && <p className="moderation-scope-note tinted tinted-warn">{texts.scopedNote}</p>}
+      <LoadedView loaded={loaded} placeholder={<p className="moderation-muted">{texts.loading}</p>}>
+        {(data) => (
+          <div className="moderation-panels">
+            {chat.bar.copy !== undefined && (
+              <div className="panel moderation-panel">
+                <Section
+                  title={texts.chatTitle}
+                  action={<FilterSwitch checked={chat.storedEnabled} label={texts.chatSwitch} disabled={readOnly || chat.switching} onChange={chat.setEnabled} />}
+                >
+                  <ChatFields copy={chat.bar.copy} edit={chat.bar.edit} readOnly={readOnly} />
+                </Section>
+                {!readOnly && <SaveBar form={chat.bar} invalid={chatInvalid(normaliseChat(chat.bar.copy, chat.storedEnabled))} />}
+              </div>
+            )}
+            {names.bar.copy !== undefined && (
+              <div className="panel moderation-panel">
+                <Section
+                  title={texts.namesTitle}
+                  action={<FilterSwitch checked={names.storedEnabled} label={texts.namesSwitch} disabled={readOnly || names.switching} onChange={names.setEnabled} />}
+                >
+                  <NameFields copy={names.bar.copy} edit={names.bar.edit} readOnly={readOnly} />
+                </Section>
+                {!readOnly && <SaveBar form={names.bar} invalid={namesInvalid(normaliseNames(names.bar.copy, names.storedEnabled))} />}
+              </div>
+            )}
+            <RecentActions actions={data.actions} />
+          </div>
+        )}
+      </LoadedView>
+    </div>
+  );
+}
+
+type Edit<T> = (change: (copy: Edited<T>) => Edited<T>) => void;
+
+function ChatFields({ copy, edit, readOnly }: { copy: Edited<ChatFilter>; edit: Edit<ChatFilter>; readOnly: boolean }) {
+  const setText = (field: 'words' | 'allow', text: string) => edit((c) => ({ ...c, texts: { ...c.texts, [field]: text } }));
+  const orderBroken = banOrderBroken(copy);
+  return (
+    <div className="moderation-fields">
+      <WordListField
+        label={texts.blocked}
+        hint={texts.blockedHint}
+        placeholder={texts.blockedPlaceholder}
+        text={listText(copy, 'words', copy.words)}
+        disabled={readOnly}
+        onChange={(text) => setText('words', text)}
+      />
+      <WordListField
+        label={texts.allowed}
+        hint={texts.allowedHint}
+        placeholder={texts.allowedPlaceholder}
+        text={listText(copy, 'allow', copy.allow)}
+        disabled={readOnly}
+        onChange={(text) => setText('allow', text)}
+      />
+      <FieldBlock label={texts.strikes} hint={orderBroken ? <span className="moderation-error">{texts.banOrder}</span> : texts.strikesHint}>
+        <span className="moderation-inline">
+          Kick at <NumberField value={copy.kickAt} min={0} max={50} label={texts.kickAt} width={64} disabled={readOnly} onChange={(kickAt) => edit((c) => ({ ...c, kickAt: kickAt ?? c.kickAt }))} />
+          ban at <NumberField value={copy.banAt} min={0} max={50} label={texts.banAt} width={64} disabled={readOnly} onChange={(banAt) => edit((c) => ({ ...c, banAt: banAt ?? c.banAt }))} />
+          strikes
+        </span>
+      </FieldBlock>
+      <FieldBlock label={texts.wearOff} hint={texts.wearOffHint}>
+        <span className="moderation-inline">
+          after{' '}
+          <NumberField
+            value={copy.resetHours}
+            min={1}
+            max={8760}
+            label={texts.resetHours}
+            width={80}
+            disabled={readOnly}
+            onChange={(resetHours) => edit((c) => ({ ...c, resetHours: resetHours ?? c.resetHours }))}
+          />{' '}
+          hours
+        </span>
+      </FieldBlock>
+      <FieldBlock label={texts.warning} hint={texts.warningHint}>
+        <input
+          className="text-field"
+          aria-label={texts.warningField}
+          maxLength={200}
+          value={copy.warnText}
+          disabled={readOnly}
+          onChange={(event) => {
+            const warnText = event.target.value;
+            edit((c) => ({ ...c, warnText }));
+          }}
+        />
+      </FieldBlock>
+      <FieldBlock label={texts.dodges} hint={texts.dodgesHint}>
+        <label className="check">
+          <input
+            type="checkbox"
+            checked={copy.dodges}
+            disabled={readOnly}
+            onChange={(event) => {
+              const dodges = event.target.checked;
+              edit((c) => ({ ...c, dodges }));
+            }}
+          />
+          <span>{texts.dodgesBox}</span>
+        </label>
+      </FieldBlock>
+      <div className="moderation-wide">
+        <FieldBlock label={texts.webhook}>
+          <DiscordWebhookField
+            value={copy.webhookUrl}
+            onChange={(webhookUrl) => edit((c) => ({ ...c, webhookUrl }))}
+            kind="chat"
+            endpoint={moderationTestPath}
+            readOnly={readOnly}
+            storedHidden={copy.webhookSet === true}
+          />
+        </FieldBlock>
+      </div>
+    </div>
+  );
+}
+
+function NameFields({ copy, edit, readOnly }: { copy: Edited<NameFilter>; edit: Edit<NameFilter>; readOnly: boolean }) {
+  const prefix = copy.prefix.trim();
+  return (
+    <div className="moderation-fields">
+      <WordListField
+        label={texts.banned}
+        hint={texts.bannedHint}
+        placeholder={texts.bannedPlaceholder}
+        text={listText(copy, 'words', copy.words)}
+        disabled={readOnly}
+        onChange={(text) => edit((c) => ({ ...c, texts: { ...c.texts, words: text } }))}
+      />
+      <FieldBlock
+        label={texts.newName}
+        hint={
+          prefixValid(prefix) ? (
+            <>
+              Renamed players become <span className="mono">{prefix}12345</span>, with their implant number.
+            </>
+          ) : (
+            <span className="moderation-error">{texts.badPrefix}</span>
+          )
+        }
+      >
+        <input
+          className="text-field mono"
+          aria-label={texts.prefixField}
+          maxLength={16}
+          value={copy.prefix}
+          disabled={readOnly}
+          onChange={(event) => {
+            const next = event.target.value;
+            edit((c) => ({ ...c, prefix: next }));
+          }}
+        />
+      </FieldBlock>
+      <div className="moderation-wide">
+        <FieldBlock label={texts.webhook}>
+          <DiscordWebhookField
+            value={copy.webhookUrl}
+            onChange={(webhookUrl) => edit((c) => ({ ...c, webhookUrl }))}
+            kind="names"
+            endpoint={moderationTestPath}
+            readOnly={readOnly}
+            storedHidden={copy.webhookSet === true}
+          />
+        </FieldBlock>
+      </div>
+    </div>
+  );
+}
+
+function RecentActions({ actions }: { actions: readonly ModerationAction[] }) {
+  return (
+    <div className="panel moderation-panel">
+      <Section title={texts.recentTitle} note={actions.length > 0 ? texts.last(actions.length) : undefined} action={<LogsLink filter={{ types: 'moderation' }} />}>
+        {actions.length === 0 ? (
+          <p className="moderation-muted">{texts.nothingYet}</p>
+        ) : (
+          <table className="moderation-table">
+            <thead>
+              <tr>
+                {texts.columns.map((column) => (
+                  <th key={column} scope="col">
+                    {column}
+                  </th>
+                ))}
+              </tr>
+            </thead>
+            <tbody>
+              {actions.map((row) => {
+                const badge = actionBadge(row.action);
+                return (
+                  <tr key={row.id}>
+                    <td title={new Date(row.at).toLocaleString()}>{relativeTime(row.at)}</td>
+                    <td>{row.server ?? '—'}</td>
+                    <td title={texts.implant(row.implant)}>{row.name ?? row.implant}</td>
+                    <td>
+                      <StatusBadge label={badge.label} tone={badge.tone} />
+                    </td>
+                    <td className="mono">{row.word}</td>
+                    <td title={row.detail ? `${row.text} — ${row.detail}` : row.text}>
+                      <span className={row.kind === 'name' ? 'mono' : undefined}>{row.text}</span>
+                      {row.detail && <span className="moderation-detail"> ({row.detail})</span>}
+                      <RawLine raw={row.rawDetail} />
+                    </td>
+                  </tr>
+                );
+              })}
+            </tbody>
+          </table>
+        )}
+      </Section>
+    </div>
+  );
+}
