@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { describe, it } from 'node:test';
-import { localStack, openBrowser, screenshotDir, signIn, signInHeading } from './harness.ts';
+import { localStack, openBrowser, screenshotDir, signIn, signInHeading, mainNavigation } from './harness.ts';
 import { seriousViolations } from './history-stack.ts';
 
 describe('Delete account', { timeout: 240_000 }, () => {
@@ -21,7 +21,8 @@ describe('Delete account', { timeout: 240_000 }, () => {
       await page.goto(service.url);
       const token = await service.demoToken('anna');
       await signIn(page, 'anna', token);
-      await page.getByRole('heading', { level: 1 }).first().waitFor();
+      // The sign-in screen has a heading of its own: wait for the frame's navigation instead.
+      await mainNavigation(page).waitFor();
       await page.goto(`${service.url}/#/delete-account`);
       await page.getByLabel('Your current token').fill(token);
       await page.getByLabel('Type DELETE to confirm').fill('DELETE');

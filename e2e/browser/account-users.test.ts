@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { describe, it } from 'node:test';
-import { localStack, openBrowser, screenshotDir, signIn, signInHeading } from './harness.ts';
+import { localStack, openBrowser, screenshotDir, signIn, signInHeading, mainNavigation } from './harness.ts';
 import { seriousViolations } from './history-stack.ts';
 
 // App Permissions end to end: a user added by the owner signs in elsewhere with the token shown once, works only on
@@ -15,7 +15,8 @@ describe('App Permissions users', { timeout: 240_000 }, () => {
     const { service } = stack;
     await page.goto(service.url);
     await signIn(page, 'anna', await service.demoToken('anna'));
-    await page.getByRole('heading', { level: 1 }).first().waitFor();
+    // The sign-in screen has a heading of its own: wait for the frame's navigation instead.
+    await mainNavigation(page).waitFor();
     await page.goto(`${service.url}/#/permissions`);
     await page.getByText('3 of 5 users on your plan.').waitFor();
 

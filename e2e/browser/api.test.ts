@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { describe, it } from 'node:test';
-import { localStack, screenshotDir, signIn } from './harness.ts';
+import { localStack, screenshotDir, signIn, mainNavigation } from './harness.ts';
 import { seriousViolations } from './history-stack.ts';
 
 describe('API screen', { timeout: 240_000 }, () => {
@@ -12,7 +12,8 @@ describe('API screen', { timeout: 240_000 }, () => {
     const { service } = stack;
     await page.goto(service.url);
     await signIn(page, 'anna', await service.demoToken('anna'));
-    await page.getByRole('heading', { level: 1 }).first().waitFor();
+    // The sign-in screen has a heading of its own: wait for the frame's navigation instead.
+    await mainNavigation(page).waitFor();
     await page.goto(`${service.url}/#/api`);
     await page.getByText('No keys yet').waitFor();
     assert.deepEqual(await seriousViolations(page), []);

@@ -2,7 +2,7 @@ import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, beforeEach } from 'node:test';
 import type { Page } from 'playwright-core';
-import { buildUi, freePort, LocalService, openBrowser, repoRoot, signIn, type Browser } from './harness.ts';
+import { buildUi, freePort, LocalService, openBrowser, repoRoot, signIn, type Browser, mainNavigation } from './harness.ts';
 
 /** The built UI against a local service that holds the demo history's volumes, with a fresh browser per test. */
 export function historyStack(): { readonly service: LocalService; readonly browser: Browser } {
@@ -40,7 +40,8 @@ export async function openAs(page: Page, service: LocalService, username: string
   await page.setViewportSize({ width: 1280, height: 800 });
   await page.goto(service.url);
   await signIn(page, username, await service.demoToken(username));
-  await page.getByRole('heading', { level: 1 }).first().waitFor();
+  // The sign-in screen has a heading of its own: wait for the frame's navigation instead.
+  await mainNavigation(page).waitFor();
   await page.goto(`${service.url}/#${address}`);
 }
 

@@ -3,7 +3,7 @@ import path from 'node:path';
 import { describe, it } from 'node:test';
 import { demoNitradoTokens } from '../../dev-service/src/nitrado/nitrado-stand-in.ts';
 import { DEFAULT_SEED } from '../../dev-service/src/service.ts';
-import { localStack, screenshotDir, signIn } from './harness.ts';
+import { localStack, screenshotDir, signIn, mainNavigation } from './harness.ts';
 import { seriousViolations } from './history-stack.ts';
 
 describe('Nitrado screen', { timeout: 240_000 }, () => {
@@ -16,7 +16,8 @@ describe('Nitrado screen', { timeout: 240_000 }, () => {
     assert.ok(side);
     await page.goto(service.url);
     await signIn(page, 'anna', await service.demoToken('anna'));
-    await page.getByRole('heading', { level: 1 }).first().waitFor();
+    // The sign-in screen has a heading of its own: wait for the frame's navigation instead.
+    await mainNavigation(page).waitFor();
     await page.goto(`${service.url}/#/nitrado`);
     await page.getByText('Nothing linked yet.').waitFor();
     await page.getByRole('cell', { name: /The Island PvE/ }).waitFor();
