@@ -44,6 +44,14 @@ describe('sign-out by the service', { timeout: 180_000 }, () => {
     assert.equal(new URL(page.url()).hash, '#/login');
   }
 
+  /**
+   * The page's calls that may meet the ended session first: the overview reload the pushed change brings, or the
+   * snapshot the feed asks for when it opens (it may still be on its way after the sign-in); either signs out.
+   */
+  function refusedCall(url: string): boolean {
+    return url.includes('/account/overview') || url.includes('/snapshot');
+  }
+
   function pushChange(feed: WebSocketRoute): void {
     feed.send(JSON.stringify({ t: 'delta', instances: { 'any-bot': { online: true } } }));
   }
@@ -53,7 +61,7 @@ describe('sign-out by the service', { timeout: 180_000 }, () => {
     const feed = await detachLiveFeed(page);
     await signInAnna(page);
     await stack.service.control('POST', '/sessions/revoke', { username: 'anna' });
-    const refused = page.waitForResponse((answer) => answer.url().includes('/account/overview') && answer.status() === 401);
+    const refused = page.waitForResponse((answer) => refusedCall(answer.url()) && answer.status() === 401);
     pushChange(feed());
     await refused;
     await expectNotice(page, defaultNotice);
@@ -64,7 +72,7 @@ describe('sign-out by the service', { timeout: 180_000 }, () => {
     const feed = await detachLiveFeed(page);
     await signInAnna(page);
     await stack.service.control('POST', `/accounts/${ragnarokRising}`, { planEnded: true });
-    const refused = page.waitForResponse((answer) => answer.url().includes('/account/overview') && answer.status() === 403);
+    const refused = page.waitForResponse((answer) => refusedCall(answer.url()) && answer.status() === 403);
     pushChange(feed());
     await refused;
     await expectNotice(page, "This account's plan has ended.");
