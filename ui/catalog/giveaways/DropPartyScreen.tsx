@@ -1,4 +1,5 @@
 import { PageHeader } from '../../core/blocks/PageHeader.tsx';
+import '../event-screens.css';
 import './giveaways.css';
 
 /** Drop party: a feature still to come. No data, no requests. */
