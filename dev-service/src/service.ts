@@ -37,6 +37,7 @@ import { registerPlayerRoutes } from './routes/players.ts';
 import { registerSignInRoutes } from './routes/sign-ins.ts';
 import { registerWalletRoutes } from './routes/wallets.ts';
 import { registerUserRoutes } from './routes/users.ts';
+import { registerAdminAccountRoutes } from './routes/admin-accounts.ts';
 import { registerNitradoRoutes, type NitradoRouteOptions } from './routes/nitrado.ts';
 import { registerAccountDeletionRoutes } from './routes/account-deletion.ts';
 import { registerApiRoutes, type ApiRouteOptions } from './routes/api.ts';
@@ -148,6 +149,7 @@ function buildRouter(deps: Deps, events: EventRunner, downloads: UpdateDownloads
   registerCommandRoutes(router, deps);
   registerSignInRoutes(router, deps);
   registerUserRoutes(router, deps);
+  registerAdminAccountRoutes(router, deps);
   registerNitradoRoutes(router, deps, nitrado);
   registerAccountDeletionRoutes(router, deps);
   registerApiRoutes(router, deps, api);

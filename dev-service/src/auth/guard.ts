@@ -1,5 +1,6 @@
 import type { IncomingMessage } from 'node:http';
 import type { Deps } from '../deps.ts';
+import { API_KEY_PREFIX } from '../api/api-scopes.ts';
 import { HttpError, notAllowed } from '../http/errors.ts';
 import type { Reply } from '../http/reply.ts';
 import type { Handler, RequestContext } from '../http/router.ts';
@@ -77,5 +78,20 @@ export function withAccount(deps: Deps, handler: AuthedHandler<AccountAuth>): Ha
     const auth = authenticate(deps, ctx.req);
     if (auth.account === null) throw notAllowed('This needs a customer account; operators use the operator console.');
     return handler(ctx, auth as AccountAuth);
+  };
+}
+
+export const OPERATOR_ONLY_TEXT = 'This is for operators of the service only.';
+
+/**
+ * A handler for operators of the service: they see every customer, so everyone else is refused with 403, API keys
+ * included (a key is never a session, and must not reach past its own account).
+ */
+export function withOperator(deps: Deps, handler: AuthedHandler<AuthContext>): Handler {
+  return (ctx) => {
+    if (bearerToken(ctx.req)?.startsWith(API_KEY_PREFIX)) throw notAllowed(OPERATOR_ONLY_TEXT);
+    const auth = authenticate(deps, ctx.req);
+    if (!auth.user.admin || auth.account !== null) throw notAllowed(OPERATOR_ONLY_TEXT);
+    return handler(ctx, auth);
   };
 }

@@ -1,0 +1,58 @@
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { TestService } from './harness.ts';
+
+/**
+ * Every operator route, called by each kind of caller that is not an operator (all refused with 403) and by an
+ * operator (the status a harmless, valid call gets). A route added under /admin gets its row here.
+ */
+interface Row {
+  readonly method: string;
+  readonly path: string;
+  readonly body?: unknown;
+  readonly operator: number;
+}
+
+const ROUTES: readonly Row[] = [
+  { method: 'GET', path: '/admin/accounts', operator: 200 },
+];
+
+describe('operator routes answer operators only', () => {
+  let service: TestService;
+  const callers = new Map<string, string>();
+
+  before(async () => {
+    service = await TestService.start({ report: () => undefined });
+    const anna = await service.signIn('anna');
+    callers.set('owner', anna);
+    callers.set('limited user', await service.signIn('fay'));
+    const made = await service.call('POST', '/account/users', {
+      token: anna,
+      body: { username: 'manager', permissions: ['users.manage'], serverIds: null },
+    });
+    const managerToken = (made.json as { token: string }).token;
+    const session = await service.call('POST', '/auth/session', { body: { username: 'manager', token: managerToken } });
+    callers.set('users.manage user', (session.json as { session: string }).session);
+    const key = await service.call('POST', '/account/api-keys', {
+      token: anna,
+      body: { name: 'Everything', scopes: ['players.read', 'server.manage'], serverIds: null, ipAllow: null },
+    });
+    callers.set('API key', (key.json as { token: string }).token);
+    callers.set('operator', await service.signIn('operator'));
+  });
+  after(() => service.close());
+
+  for (const row of ROUTES) {
+    test(`${row.method} ${row.path}`, async () => {
+      for (const [who, token] of callers) {
+        const answer = await service.call(row.method, row.path, { token, body: row.body });
+        const want = who === 'operator' ? row.operator : 403;
+        assert.equal(answer.status, want, `${who}: ${answer.text}`);
+      }
+    });
+  }
+
+  test('without a sign-in the answer is 401', async () => {
+    for (const row of ROUTES) assert.equal((await service.call(row.method, row.path, { body: row.body })).status, 401);
+  });
+});
