@@ -115,7 +115,7 @@ function seedWallets(store: Store, accountId: string, players: readonly DemoPlay
     const kind = random.chance(0.75) ? 'playtime' : random.pick(['kit', 'streak', 'event', 'command', 'first_join']);
     const amount = kind === 'playtime' ? 10 : kind === 'kit' || kind === 'command' ? -random.between(1, 8) * 5 : random.between(1, 10) * 25;
     const balance = store.wallets.wallet(accountId, player.xuid)?.points ?? 0;
-    store.wallets.addEntry({ accountId, xuid: player.xuid, gamertag: player.gamertag, at, kind, amount: Math.max(amount, -balance), minutes: kind === 'playtime' ? 30 : 0 });
+    store.wallets.addEntry({ accountId, xuid: player.xuid, gamertag: player.gamertag, at, kind, amount: Math.max(amount, -balance), minutes: kind === 'playtime' ? 30 : 0, serverId: kind === 'playtime' ? (player.serverIds[0] ?? '') : '' });
   }
   const top = (n: number) => players.slice(0, n).map((player, index) => ({ xuid: player.xuid, gamertag: player.gamertag, value: (n - index) * 1000 }));
   store.wallets.addSeason(accountId, { name: 'Season 3', endedAt: now - 35 * DAY, points: top(3), playtime: [] });

@@ -39,7 +39,7 @@ export class HistorySimulator {
       const player = this.store.players.player(this.accountId, key, null);
       if (!player?.xuid) return;
       const gamertag = player.gamertag ?? player.name ?? '';
-      this.store.wallets.addEntry({ accountId: this.accountId, xuid: player.xuid, gamertag, at: now, kind: 'playtime', amount: 10, minutes: 30 });
+      this.store.wallets.addEntry({ accountId: this.accountId, xuid: player.xuid, gamertag, at: now, kind: 'playtime', amount: 10, minutes: 30, serverId: player.servers.find((server) => server.online)?.serverId ?? player.servers[0]?.serverId ?? '' });
       // Now and then a chat command.
       if (this.random.chance(0.4)) {
         const command = this.random.pick(['kit', 'tp', 'points']);

@@ -27,6 +27,7 @@ import { registerEconomyRoutes } from './routes/economy.ts';
 import { registerCrossChatRoutes } from './routes/cross-chat.ts';
 import { registerBoostRoutes } from './routes/boosts.ts';
 import { registerModerationRoutes } from './routes/moderation.ts';
+import { registerWipeRoutes } from './routes/wipe.ts';
 import { registerEventRoutes } from './routes/events.ts';
 import { registerEventRecordRoutes } from './routes/event-records.ts';
 import { EventRunner } from './events/runner.ts';
@@ -145,6 +146,7 @@ function buildRouter(deps: Deps, events: EventRunner, downloads: UpdateDownloads
   registerCrossChatRoutes(router, deps);
   registerBoostRoutes(router, deps);
   registerModerationRoutes(router, deps);
+  registerWipeRoutes(router, deps);
   registerKitRoutes(router, deps);
   registerCommandRoutes(router, deps);
   registerSignInRoutes(router, deps);

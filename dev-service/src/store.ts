@@ -11,6 +11,7 @@ import { NitradoLinks } from './store/nitrado.ts';
 import { AccountRemoval } from './store/account-removal.ts';
 import { ApiStore } from './store/api.ts';
 import { CommunityStore } from './store/community.ts';
+import { WipeStore } from './store/wipe.ts';
 
 /** Times are kept as milliseconds since the epoch and leave the service as ISO texts. */
 export type Millis = number;
@@ -322,7 +323,7 @@ function signInFrom(row: Row): SignInAttempt {
 }
 
 /** Tables in the order they can be emptied without breaking a reference. */
-const TABLES_CHILD_FIRST = ['api_calls', 'api_webhooks', 'api_keys', 'community_settings', 'boosts', 'nitrado_links', 'economy_settings', 'kits', 'chat_commands', 'teleport_places', 'log_search', 'log_entries', 'player_servers', 'players', 'wallets', 'ledger', 'seasons', 'requests', 'audit', 'sign_in_alerts', 'event_runs', 'hunts', 'giveaways', 'loot_pools', 'session_tokens', 'sessions', 'sign_ins', 'activity', 'user_devices', 'bots', 'servers', 'users', 'accounts', 'meta'];
+const TABLES_CHILD_FIRST = ['api_calls', 'api_webhooks', 'api_keys', 'community_settings', 'boosts', 'wipes', 'nitrado_links', 'economy_settings', 'kits', 'chat_commands', 'teleport_places', 'log_search', 'log_entries', 'player_servers', 'players', 'wallets', 'ledger', 'seasons', 'requests', 'audit', 'sign_in_alerts', 'event_runs', 'hunts', 'giveaways', 'loot_pools', 'session_tokens', 'sessions', 'sign_ins', 'activity', 'user_devices', 'bots', 'servers', 'users', 'accounts', 'meta'];
 
 /**
  * All state of the service. SQLite holds it (see `store/migrations.ts` for the layout); the maps below are its
@@ -375,6 +376,8 @@ export class Store {
   readonly api: ApiStore;
   /** Cross-chat, moderation filters, trackers and boosts. */
   readonly community: CommunityStore;
+  /** Wipes of collected data: their preview, the clear and the past wipes. */
+  readonly wipes: WipeStore;
 
   /** A store on the database file, or in memory only (the default, for tests). Records that cannot be read are skipped and reported. */
   constructor(
@@ -432,6 +435,7 @@ export class Store {
     this.accountRemoval = new AccountRemoval(this.db, this);
     this.api = new ApiStore(this.db, this);
     this.community = new CommunityStore(this.db, this);
+    this.wipes = new WipeStore(this.db, this);
     this.load();
   }
 

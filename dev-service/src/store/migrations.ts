@@ -369,4 +369,16 @@ export const MIGRATIONS: readonly string[] = [
   ) STRICT;
   CREATE INDEX api_calls_by_account ON api_calls (account_id, seq);
   `,
+  // 10: the account's past wipes, and the server each ledger entry was earned on (playtime is cleared per server;
+  // entries from before have none and go only with a wipe of every server).
+  `
+  CREATE TABLE wipes (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    id TEXT NOT NULL UNIQUE,
+    account_id TEXT NOT NULL,
+    record TEXT NOT NULL
+  ) STRICT;
+  CREATE INDEX wipes_by_account ON wipes (account_id, seq);
+  ALTER TABLE ledger ADD COLUMN server_id TEXT NOT NULL DEFAULT '';
+  `,
 ];

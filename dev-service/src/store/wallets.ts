@@ -39,6 +39,8 @@ export interface LedgerInput {
   readonly by?: string;
   /** Minutes played that this entry stands for (playtime entries). */
   readonly minutes?: number;
+  /** The server it was earned on (playtime entries), so a wipe of one server can clear it. */
+  readonly serverId?: string;
 }
 
 export interface BoardEntry {
@@ -92,8 +94,8 @@ export class WalletStore {
       saveWallet: db.prepare(`INSERT INTO wallets (account_id, xuid, gamertag, points, playtime_minutes) VALUES (?, ?, ?, ?, ?)
         ON CONFLICT (account_id, xuid) DO UPDATE SET gamertag = excluded.gamertag, points = excluded.points,
         playtime_minutes = excluded.playtime_minutes`),
-      addLedger: db.prepare(`INSERT INTO ledger (id, account_id, xuid, at, kind, amount, balance, reason, by)
-        VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)`),
+      addLedger: db.prepare(`INSERT INTO ledger (id, account_id, xuid, at, kind, amount, balance, reason, by, server_id)
+        VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`),
       rank: db.prepare('SELECT COUNT(*) AS n FROM wallets WHERE account_id = ? AND points > ?'),
       ledgerOfPlayer: db.prepare(`SELECT ${ledgerColumns} FROM ledger l LEFT JOIN wallets w ON w.account_id = l.account_id AND w.xuid = l.xuid
         WHERE l.account_id = ? AND l.xuid = ? ORDER BY l.seq DESC LIMIT ?`),
@@ -133,7 +135,7 @@ export class WalletStore {
       const balance = (before?.points ?? 0) + input.amount;
       const minutes = (before?.playtimeMinutes ?? 0) + (input.minutes ?? 0);
       this.s.saveWallet?.run(input.accountId, input.xuid, input.gamertag, balance, minutes);
-      this.s.addLedger?.run(this.host.newId('led'), input.accountId, input.xuid, input.at, input.kind, input.amount, balance, input.detail ?? '', input.by ?? '');
+      this.s.addLedger?.run(this.host.newId('led'), input.accountId, input.xuid, input.at, input.kind, input.amount, balance, input.detail ?? '', input.by ?? '', input.serverId ?? '');
       this.logs.add({
         accountId: input.accountId,
         type: 'points',
