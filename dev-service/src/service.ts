@@ -39,6 +39,7 @@ import { registerSignInRoutes } from './routes/sign-ins.ts';
 import { registerWalletRoutes } from './routes/wallets.ts';
 import { registerUserRoutes } from './routes/users.ts';
 import { registerAdminAccountRoutes } from './routes/admin-accounts.ts';
+import { registerAdminSignInRoutes } from './routes/admin-sign-ins.ts';
 import { registerNitradoRoutes, type NitradoRouteOptions } from './routes/nitrado.ts';
 import { registerAccountDeletionRoutes } from './routes/account-deletion.ts';
 import { registerApiRoutes, type ApiRouteOptions } from './routes/api.ts';
@@ -152,6 +153,7 @@ function buildRouter(deps: Deps, events: EventRunner, downloads: UpdateDownloads
   registerSignInRoutes(router, deps);
   registerUserRoutes(router, deps);
   registerAdminAccountRoutes(router, deps);
+  registerAdminSignInRoutes(router, deps);
   registerNitradoRoutes(router, deps, nitrado);
   registerAccountDeletionRoutes(router, deps);
   registerApiRoutes(router, deps, api);

@@ -12,6 +12,7 @@ import { AccountRemoval } from './store/account-removal.ts';
 import { ApiStore } from './store/api.ts';
 import { CommunityStore } from './store/community.ts';
 import { WipeStore } from './store/wipe.ts';
+import { AdminHistoryStore } from './store/admin-accounts.ts';
 
 /** Times are kept as milliseconds since the epoch and leave the service as ISO texts. */
 export type Millis = number;
@@ -378,6 +379,8 @@ export class Store {
   readonly community: CommunityStore;
   /** Wipes of collected data: their preview, the clear and the past wipes. */
   readonly wipes: WipeStore;
+  /** The change history across every account, for operators. */
+  readonly adminHistory: AdminHistoryStore;
 
   /** A store on the database file, or in memory only (the default, for tests). Records that cannot be read are skipped and reported. */
   constructor(
@@ -436,6 +439,7 @@ export class Store {
     this.api = new ApiStore(this.db, this);
     this.community = new CommunityStore(this.db, this);
     this.wipes = new WipeStore(this.db, this);
+    this.adminHistory = new AdminHistoryStore(this.db);
     this.load();
   }
 

@@ -1,5 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
+import { DEMO } from '../src/demo-data.ts';
 import { TestService } from './harness.ts';
 
 /**
@@ -13,8 +14,17 @@ interface Row {
   readonly operator: number;
 }
 
+const main = DEMO.accounts.main;
 const ROUTES: readonly Row[] = [
   { method: 'GET', path: '/admin/accounts', operator: 200 },
+  { method: 'POST', path: '/admin/accounts', body: {}, operator: 400 },
+  { method: 'GET', path: `/admin/accounts/${main}/users`, operator: 200 },
+  { method: 'POST', path: `/admin/accounts/${main}/extend`, body: { days: 5 }, operator: 400 },
+  { method: 'PATCH', path: `/admin/accounts/${main}`, body: { disabled: false }, operator: 200 },
+  { method: 'POST', path: '/admin/users/usr_nobody/token', operator: 404 },
+  { method: 'PATCH', path: '/admin/users/usr_ben002', body: { disabled: false }, operator: 200 },
+  { method: 'GET', path: '/admin/sign-ins', operator: 200 },
+  { method: 'GET', path: '/admin/audit', operator: 200 },
 ];
 
 describe('operator routes answer operators only', () => {
