@@ -6,6 +6,7 @@ import { placeholderScreen } from './core/frame/placeholder-screens.tsx';
 // the core, the frame and the sign-in screen.
 const ModerationScreen = lazy(() => import('./community/moderation/ModerationScreen.tsx').then((module) => ({ default: module.ModerationScreen })));
 const BoostsScreen = lazy(() => import('./community/boosts/BoostsScreen.tsx').then((module) => ({ default: module.BoostsScreen })));
+const WipeScreen = lazy(() => import('./community/wipe/WipeScreen.tsx').then((module) => ({ default: module.WipeScreen })));
 const CrossChatScreen = lazy(() => import('./community/cross-chat/CrossChatScreen.tsx').then((module) => ({ default: module.CrossChatScreen })));
 const EconomyScreen = lazy(() => import('./community/economy/EconomyScreen.tsx').then((module) => ({ default: module.EconomyScreen })));
 const KitsScreen = lazy(() => import('./catalog/kits/KitsScreen.tsx').then((module) => ({ default: module.KitsScreen })));
@@ -51,6 +52,6 @@ export const screenTable: ScreenTable = {
   '/trackers': placeholderScreen('/trackers'),
   '/permissions': PermissionsScreen,
   '/api': ApiScreen,
-  '/wipe': placeholderScreen('/wipe'),
+  '/wipe': WipeScreen,
   '/delete-account': DeleteAccountScreen,
 };
