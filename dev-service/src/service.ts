@@ -234,7 +234,7 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
   };
   const nitrado = { nitrado: new NitradoStandIn(demoNitradoTokens(seed)), box: new SecretBox(loadSecretKey(databaseFile)) };
   const events = new EventRunner(store, clock, createRandom(seed ^ 0x0e7e47), discord);
-  const api = { box: nitrado.box, delivery: { testReceiver: testMode ? (options.webhookTestReceiver ?? null) : null } };
+  const api = { box: nitrado.box, events, delivery: { testReceiver: testMode ? (options.webhookTestReceiver ?? null) : null } };
   const router = buildRouter(deps, events, downloads, testMode ? { demoSignIns, reset, downloads } : null, nitrado, api);
 
   let origins: ReadonlySet<string> = new Set();

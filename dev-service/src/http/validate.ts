@@ -6,7 +6,7 @@ import { badRequest } from './errors.ts';
  */
 export type Check<T> = (value: unknown, name: string) => T;
 
-type Shape = Record<string, Check<unknown>>;
+export type Shape = Record<string, Check<unknown>>;
 export type Checked<S extends Shape> = { [K in keyof S]: ReturnType<S[K]> };
 
 function requirePresent(value: unknown, name: string): void {

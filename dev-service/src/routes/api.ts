@@ -1,43 +1,36 @@
-import { randomBytes } from 'node:crypto';
 import { isIP } from 'node:net';
-import { API_KEY_PREFIX, API_SCOPES, MAX_API_KEYS, MAX_WEBHOOKS, WEBHOOK_EVENTS, WEBHOOK_SECRET_PREFIX } from '../api/api-scopes.ts';
+import { API_KEY_PREFIX, API_SCOPES, MAX_API_KEYS, WEBHOOK_EVENTS } from '../api/api-scopes.ts';
+import { addWebhook } from '../api/new-webhook.ts';
 import { deliverWebhook, type DeliveryOptions } from '../api/webhook-delivery.ts';
-import { checkWebhookAddress, WebhookAddressError } from '../api/webhook-target.ts';
-import { bearerToken, withAccount, type AccountAuth } from '../auth/guard.ts';
-import { userBlockReason } from '../auth/sessions.ts';
+import { withAccount, type AccountAuth } from '../auth/guard.ts';
 import { newToken, tokenKey } from '../auth/tokens.ts';
 import { iso, isoOrNull } from '../clock.ts';
 import type { Deps } from '../deps.ts';
 import { badRequest, conflict, HttpError, notAllowed, notFound } from '../http/errors.ts';
 import { noContent, ok } from '../http/reply.ts';
-import type { Handler, RequestContext } from '../http/router.ts';
 import type { Router } from '../http/router.ts';
 import { bool, checkBody, listOf, nullable, oneOf, optional, text } from '../http/validate.ts';
 import type { SecretBox } from '../secrets/secret-box.ts';
 import type { ApiKeyRecord, ApiWebhookRecord } from '../store/api.ts';
-import type { Account } from '../store.ts';
+import type { EventRunner } from '../events/runner.ts';
+import { registerPublicApiRoutes } from './api-v1.ts';
 
 export const API_TEXTS = {
   ownerOnly: 'Only the account owner can manage the API.',
   keyLimit: `An account can have up to ${MAX_API_KEYS} keys.`,
-  webhookLimit: `An account can have up to ${MAX_WEBHOOKS} webhooks.`,
   noSuchKey: 'There is no such key on this account.',
   noSuchWebhook: 'There is no such webhook on this account.',
   unknownServer: "One of the servers isn't on this account.",
   noServers: 'Pick at least one server, or all servers.',
   badIp: 'Each allowed address must be an IP address.',
   keyBody: 'Send either the key settings, or disabled.',
-  keysOnly: 'This interface takes API keys only.',
-  keyOff: 'This key is turned off.',
-  ipRefused: "This key can't be used from this address.",
-  noScope: "This key isn't allowed to do this.",
-  serverScope: "This key can't act on that server.",
-  accountBlocked: "This key's account can't be used now.",
 } as const;
 
 export interface ApiRouteOptions {
   readonly box: SecretBox;
   readonly delivery: DeliveryOptions;
+  /** Runs hunts and giveaways for `/v1` callers with `events.run`. */
+  readonly events: EventRunner;
 }
 
 export function apiKeyView(key: ApiKeyRecord) {
@@ -56,7 +49,7 @@ export function apiKeyView(key: ApiKeyRecord) {
   };
 }
 
-function webhookView(hook: ApiWebhookRecord) {
+export function webhookView(hook: ApiWebhookRecord) {
   return { id: hook.id, url: hook.url, events: [...hook.events], key: hook.key, disabled: hook.disabled, failures: hook.failures, lastError: hook.lastError };
 }
 
@@ -69,12 +62,6 @@ const keyBody = {
 
 function requireOwner(auth: AccountAuth): void {
   if (!auth.user.owner) throw notAllowed(API_TEXTS.ownerOnly);
-}
-
-/** The caller of `/v1`: an API key, never a session. */
-interface KeyCaller {
-  readonly key: ApiKeyRecord;
-  readonly account: Account;
 }
 
 /**
@@ -169,28 +156,7 @@ export function registerApiRoutes(router: Router, deps: Deps, options: ApiRouteO
       url: text({ trim: true, min: 1, max: 500 }),
       events: listOf(oneOf(WEBHOOK_EVENTS), WEBHOOK_EVENTS.length * 2),
     });
-    if (input.events.length === 0) throw badRequest('Pick at least one event.');
-    const testReceiver = options.delivery.testReceiver ? new URL(options.delivery.testReceiver).origin : null;
-    let parsedOrigin: string | null = null;
-    try {
-      parsedOrigin = new URL(input.url).origin;
-    } catch {
-      parsedOrigin = null;
-    }
-    if (parsedOrigin === null || parsedOrigin !== testReceiver) {
-      try {
-        await checkWebhookAddress(input.url, options.delivery.resolve);
-      } catch (error) {
-        if (error instanceof WebhookAddressError) throw badRequest(error.message);
-        throw error;
-      }
-    }
-    if (store.api.webhooksOf(auth.account.id).length >= MAX_WEBHOOKS) throw conflict(API_TEXTS.webhookLimit);
-    const secret = WEBHOOK_SECRET_PREFIX + randomBytes(24).toString('base64url');
-    store.api.addWebhook(
-      { accountId: auth.account.id, url: input.url, events: WEBHOOK_EVENTS.filter((e) => input.events.includes(e)), key: null, disabled: false, failures: 0, lastError: null },
-      box.seal(secret),
-    );
+    const { secret } = await addWebhook(deps, box, options.delivery, { accountId: auth.account.id, url: input.url, events: input.events, key: null });
     return ok({ secret });
   }));
 
@@ -229,44 +195,5 @@ export function registerApiRoutes(router: Router, deps: Deps, options: ApiRouteO
     })));
   }));
 
-  // The public interface: an API key as bearer, its scope and servers checked on every call.
-  const withKey = (scope: (typeof API_SCOPES)[number], handler: (ctx: RequestContext, caller: KeyCaller) => Promise<ReturnType<Handler>> | ReturnType<Handler>): Handler =>
-    async (ctx) => {
-      const token = bearerToken(ctx.req);
-      const key = token !== null && token.startsWith(API_KEY_PREFIX) ? store.api.keyByHash(tokenKey(token)) : null;
-      if (!key) throw new HttpError(401, API_TEXTS.keysOnly, { 'www-authenticate': 'Bearer' });
-      const account = store.accounts.get(key.accountId);
-      const owner = [...store.users.values()].find((user) => user.accountId === key.accountId && user.owner);
-      if (!account || !owner || userBlockReason(store, owner, clock.now()) !== null) throw notAllowed(API_TEXTS.accountBlocked);
-      if (key.disabled) throw notAllowed(API_TEXTS.keyOff);
-      const from = (ctx.remoteAddress ?? '').replace(/^::ffff:/, '');
-      if (key.ipAllow !== null && !key.ipAllow.includes(from)) throw notAllowed(API_TEXTS.ipRefused);
-      if (!key.scopes.includes(scope)) throw notAllowed(API_TEXTS.noScope);
-      key.lastUsedAt = clock.now();
-      key.lastUsedIp = from || null;
-      store.api.saveKey(key);
-      return handler(ctx, { key, account });
-    };
-
-  const serverFor = (caller: KeyCaller, serverId: string) => {
-    const server = store.servers.get(serverId);
-    if (!server || server.accountId !== caller.account.id) throw notFound('There is no such server.');
-    if (caller.key.serverIds !== null && !caller.key.serverIds.includes(serverId)) throw notAllowed(API_TEXTS.serverScope);
-    return server;
-  };
-
-  router.get('/v1/servers', withKey('players.read', (_ctx, caller) => {
-    const servers = store.serversOf(caller.account.id).filter((server) => caller.key.serverIds === null || caller.key.serverIds.includes(server.id));
-    return ok(servers.map((server) => ({ id: server.id, name: server.name, map: server.map })));
-  }));
-
-  router.post('/v1/broadcast', withKey('server.chat', async (ctx, caller) => {
-    const input = checkBody(await ctx.body(), { serverId: text({ min: 1, max: 64 }), message: text({ trim: true, min: 1, max: 200 }) });
-    const server = serverFor(caller, input.serverId);
-    store.api.addCall({
-      accountId: caller.account.id, at: clock.now(), key: caller.key.name, action: 'server.broadcast', status: 'done',
-      serverId: server.id, xuid: null, detail: input.message, rawDetail: null,
-    });
-    return ok({ ok: true });
-  }));
+  registerPublicApiRoutes(router, deps, options);
 }

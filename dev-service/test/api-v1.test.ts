@@ -1,0 +1,171 @@
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { API_SCOPES } from '../src/api/api-scopes.ts';
+import { DEMO } from '../src/demo-data.ts';
+import { gameCatalog } from '../src/game-catalog.ts';
+import { TestService } from './harness.ts';
+
+// Every /v1 endpoint with the one scope that opens it.
+const ENDPOINTS: [string, string, string][] = [
+  ['GET', '/v1/servers', 'players.read'],
+  ['GET', '/v1/players', 'players.read'],
+  ['GET', '/v1/players/123', 'players.read'],
+  ['POST', '/v1/deliveries/items', 'deliver.items'],
+  ['POST', '/v1/deliveries/dinos', 'deliver.dinos'],
+  ['POST', '/v1/deliveries/kits', 'deliver.kits'],
+  ['GET', '/v1/points/leaderboard', 'points.read'],
+  ['GET', '/v1/points/123', 'points.read'],
+  ['POST', '/v1/points/give', 'points.write'],
+  ['POST', '/v1/points/take', 'points.write'],
+  ['POST', '/v1/points/move', 'points.write'],
+  ['POST', '/v1/players/actions', 'players.manage'],
+  ['POST', '/v1/dinos/actions', 'dinos.manage'],
+  ['POST', '/v1/moderation', 'moderation'],
+  ['POST', '/v1/broadcast', 'server.chat'],
+  ['POST', '/v1/messages', 'server.chat'],
+  ['POST', '/v1/server-actions', 'server.manage'],
+  ['POST', '/v1/tribes/actions', 'tribes.manage'],
+  ['POST', '/v1/events/run', 'events.run'],
+  ['POST', '/v1/players/clear-inventory', 'players.destructive'],
+  ['POST', '/v1/tribes/destroy', 'tribes.destroy'],
+  ['POST', '/v1/players/creative', 'players.creative'],
+  ['GET', '/v1/webhooks', 'webhooks'],
+  ['POST', '/v1/webhooks', 'webhooks'],
+  ['DELETE', '/v1/webhooks/whk_nope', 'webhooks'],
+];
+
+/** Webhooks to this origin skip the address checks (tests only); nothing is delivered to it here. */
+const RECEIVER = 'http://127.0.0.1:9';
+
+interface Call {
+  action: string;
+  status: string;
+  serverId: string | null;
+  xuid: string | null;
+  detail: string | null;
+}
+
+describe('/v1', () => {
+  let service: TestService;
+  let anna: string;
+  let all: string;
+  let online: string;
+  let offline: string;
+
+  const makeKey = async (scopes: readonly string[], serverIds: string[] | null = null, name = 'Site') => {
+    const answer = await service.call('POST', '/account/api-keys', { token: anna, body: { name, scopes, serverIds, ipAllow: null } });
+    return (answer.json as { token: string }).token;
+  };
+  const calls = async () => (await service.call('GET', '/account/api-calls?limit=50', { token: anna })).json as Call[];
+  const post = (key: string, path: string, body: unknown) => service.call('POST', path, { token: key, body });
+
+  before(async () => {
+    service = await TestService.start({ report: () => undefined, demoHistory: true, webhookTestReceiver: RECEIVER });
+    anna = await service.signIn('anna');
+    all = await makeKey(API_SCOPES);
+    const island = DEMO.servers.island;
+    const players = async (status: string) =>
+      ((await service.call('GET', `/v1/players?serverId=${island}&status=${status}`, { token: all })).json as { players: { xuid: string | null; servers: { serverId: string; online: boolean }[] }[] }).players;
+    const on = (await players('online')).find((player) => player.xuid && player.servers.some((server) => server.serverId === island && server.online));
+    const off = (await players('offline')).find((player) => player.xuid && player.servers.some((server) => server.serverId === island && !server.online));
+    assert.ok(on?.xuid && off?.xuid, 'the demo history has players on and off The Island');
+    online = on.xuid;
+    offline = off.xuid;
+  });
+  after(() => service.close());
+
+  test('each endpoint opens to its own scope and to no other', async () => {
+    const wrong: string[] = [];
+    for (const [method, path, scope] of ENDPOINTS) {
+      const without = await service.call(method, path, { token: await makeKey(API_SCOPES.filter((entry) => entry !== scope), null, 'without'), body: method === 'POST' ? {} : undefined });
+      const only = await service.call(method, path, { token: await makeKey([scope], null, 'only'), body: method === 'POST' ? {} : undefined });
+      if (without.status !== 403) wrong.push(`${method} ${path} without ${scope}: ${without.status}`);
+      if (only.status === 401 || only.status === 403) wrong.push(`${method} ${path} with ${scope}: ${only.status}`);
+      // Keep under the account's key limit.
+      const keys = (await service.call('GET', '/account/api-keys', { token: anna })).json as { id: string; name: string }[];
+      for (const key of keys.filter((entry) => entry.name !== 'Site')) await service.call('DELETE', `/account/api-keys/${key.id}`, { token: anna });
+    }
+    assert.deepEqual(wrong, []);
+  });
+
+  test('actions reach only the key\'s servers and a player who is there; each is in the call log, reads are not', async () => {
+    const island = DEMO.servers.island;
+    const limited = await makeKey(['deliver.items', 'moderation', 'players.read'], [island], 'Shop');
+    const item = { blueprint: '/Game/Not/In/The/Catalog.Catalog', quantity: 1 };
+    const items = [{ blueprint: [...gameCatalog().items][0], quantity: 5 }];
+    const before = (await calls()).length;
+
+    const cases: [string, unknown, number, string | undefined][] = [
+      ['/v1/deliveries/items', { serverId: island, xuid: online, items }, 200, undefined],
+      ['/v1/deliveries/items', { serverId: DEMO.servers.scorched, xuid: online, items }, 403, "This key can't act on that server."],
+      ['/v1/deliveries/items', { serverId: island, xuid: offline, items }, 409, "That player isn't on that server now."],
+      ['/v1/deliveries/items', { serverId: island, xuid: online, items: [item] }, 400, `${item.blueprint} isn't an item of the game catalog.`],
+      ['/v1/moderation', { serverId: island, xuid: offline, action: 'ban', reason: 'griefing' }, 200, undefined],
+      ['/v1/moderation', { serverId: island, xuid: offline, action: 'kick' }, 409, "That player isn't on that server now."],
+      ['/v1/moderation', { serverId: island, xuid: online, action: 'rename' }, 400, 'name is required for a rename.'],
+    ];
+    for (const [path, body, status, error] of cases) {
+      const answer = await post(limited, path, body);
+      assert.deepEqual([answer.status, (answer.json as { error?: string }).error], [status, error], `${path} ${JSON.stringify(body)}`);
+    }
+    await service.call('GET', '/v1/players', { token: limited });
+    const logged = (await calls()).slice(0, (await calls()).length - before).reverse();
+    assert.deepEqual(logged.map((call) => [call.action, call.status, call.serverId, call.xuid]), [
+      ['deliver.items', 'done', island, online],
+      ['deliver.items', 'failed', island, offline],
+      ['moderation.ban', 'done', island, offline],
+      ['moderation.kick', 'failed', island, offline],
+    ]);
+  });
+
+  test('bosses and titans are never delivered', async () => {
+    const answer = await post(all, '/v1/deliveries/dinos', {
+      serverId: DEMO.servers.island, xuid: online,
+      dinos: [{ blueprint: '/Game/Mods/Ragnarok/Custom_Assets/Bosses/LifeLabyrinth/Bear/Direbear_LL_Character_BP.Direbear_LL_Character_BP', level: 150 }],
+    });
+    assert.deepEqual([answer.status, (answer.json as { error: string }).error], [400, "Bosses and titans can't be delivered."]);
+  });
+
+  test('points are given, taken and moved on the ledger; taking more than the balance is refused', async () => {
+    const balance = async (xuid: string) => ((await service.call('GET', `/v1/points/${xuid}`, { token: all })).json as { points: number }).points;
+    const start = await balance(online);
+    assert.equal((await post(all, '/v1/points/give', { xuid: online, amount: 50, reason: 'Shop order' })).status, 200);
+    assert.equal(await balance(online), start + 50);
+    const tooMuch = await post(all, '/v1/points/take', { xuid: online, amount: start + 51 });
+    assert.deepEqual([tooMuch.status, (tooMuch.json as { error: string }).error], [409, `The player has only ${start + 50} points.`]);
+    const otherStart = await balance(offline);
+    assert.equal((await post(all, '/v1/points/move', { from: online, to: offline, amount: 20 })).status, 200);
+    assert.deepEqual([await balance(online), await balance(offline)], [start + 30, otherStart + 20]);
+    const [last] = await calls();
+    assert.deepEqual([last?.action, last?.status, last?.detail], ['points.move', 'done', `20 to XUID ${offline}`]);
+  });
+
+  test('destroying tribes stops at 5 a day for the account, whatever the key', async () => {
+    const other = await makeKey(['tribes.destroy'], null, 'Other');
+    const destroy = (key: string) => post(key, '/v1/tribes/destroy', { serverId: DEMO.servers.island, tribe: 'Raiders', what: 'structures' });
+    const statuses: number[] = [];
+    for (let i = 0; i < 6; i += 1) statuses.push((await destroy(i % 2 === 0 ? all : other)).status);
+    assert.deepEqual(statuses, [200, 200, 200, 200, 200, 429]);
+    assert.equal(((await destroy(all)).json as { error: string }).error, 'This account has used its 5 tribe destructions of the last 24 hours. Try again later.');
+    await service.control('/clock', { advanceMs: 24 * 3_600_000 + 1000 });
+    assert.equal((await destroy(all)).status, 200);
+    anna = await service.signIn('anna'); // the day outlived the session
+  });
+
+  test('a key makes webhooks of its own, with the further scopes chat lines and kit claims need', async () => {
+    const hooksKey = await makeKey(['webhooks'], null, 'Hooks');
+    const refused = await post(hooksKey, '/v1/webhooks', { url: 'https://example.com/ark-events', events: ['chat.message'] });
+    assert.deepEqual([refused.status, (refused.json as { error: string }).error], [403, 'This key needs the webhooks.chat scope for chat.message.']);
+    const local = await post(hooksKey, '/v1/webhooks', { url: 'https://127.0.0.1/ark-events', events: ['player.joined'] });
+    assert.equal(local.status, 400);
+    const made = await post(hooksKey, '/v1/webhooks', { url: `${RECEIVER}/ark-events`, events: ['player.joined', 'points.changed'] });
+    const { id, secret } = made.json as { id: string; secret: string };
+    assert.match(secret, /^whsec_/);
+    const own = (await service.call('GET', '/v1/webhooks', { token: hooksKey })).json as { id: string; key: string; events: string[] }[];
+    assert.deepEqual(own.map((hook) => [hook.id, hook.key, hook.events]), [[id, 'Hooks', ['player.joined', 'points.changed']]]);
+    assert.ok(!JSON.stringify(own).includes(secret));
+    assert.deepEqual((await service.call('GET', '/v1/webhooks', { token: all })).json, [], "another key doesn't see it");
+    assert.equal((await service.call('DELETE', `/v1/webhooks/${id}`, { token: all })).status, 404);
+    assert.equal((await service.call('DELETE', `/v1/webhooks/${id}`, { token: hooksKey })).status, 204);
+  });
+});
