@@ -191,18 +191,18 @@ export function registerPublicApiRoutes(router: Router, deps: Deps, options: Api
     servers: player.servers.map((server) => ({ serverId: server.serverId, online: server.online, name: server.name, tribe: server.tribe, lastSeen: iso(server.lastSeen) })),
   });
 
-  registerGameActions(deps, (path, scope, body) => (spec) => {
+  registerGameActions(deps, (path, scope, body) => (rules) => {
     router.post(path, withKey(deps, scope, async (ctx, caller) => {
       const input = checkBody(await ctx.body(), body);
       const where = input as { serverId: string; xuid?: string };
       keyServer(deps, caller, where.serverId);
-      spec.check?.(input, caller);
-      const action = spec.action(input);
+      rules.check?.(input, caller);
+      const action = rules.action(input);
       const refuse = (status: number, message: string): never => {
         record(caller, action, 'failed', where, message);
         throw new HttpError(status, message);
       };
-      const need = spec.player?.(input);
+      const need = rules.player?.(input);
       if (need && where.xuid !== undefined) {
         const player = store.players.player(caller.account.id, `x:${where.xuid}`, [where.serverId]);
         const there = player?.servers.find((server) => server.serverId === where.serverId);
@@ -213,7 +213,7 @@ export function registerPublicApiRoutes(router: Router, deps: Deps, options: Api
       if (limit !== undefined && store.api.doneSince(caller.account.id, action, clock.now() - 24 * 3_600_000) >= limit.count) {
         refuse(429, V1_TEXTS.dailyLimit(limit.count, limit.what));
       }
-      const call = record(caller, action, 'done', where, spec.detail(input));
+      const call = record(caller, action, 'done', where, rules.detail(input));
       return ok({ id: call.id, status: call.status });
     }));
   });
