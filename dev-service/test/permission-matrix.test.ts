@@ -29,6 +29,7 @@ const MATRIX: [string, string, unknown, number[]][] = [
   ['GET', '/account/api-calls', undefined,                          [200, 403, 403, 401, 401, 403]],
   ['POST', '/account/delete', {},                                   [400, 403, 403, 401, 401, 403]],
   ['GET', '/account/sign-ins', undefined,                           [200, 200, 403, 401, 401, 403]],
+  ['GET', '/admin/accounts', undefined,                            [403, 403, 403, 403, 403, 200]],
   ['GET', '/v1/servers', undefined,                                 [401, 401, 401, 200, 403, 401]],
   ['POST', '/v1/broadcast', {},                                     [401, 401, 401, 403, 403, 401]],
   ['GET', '/v1/players', undefined,                                [401, 401, 401, 200, 403, 401]],
