@@ -1,4 +1,5 @@
 import type { Clock } from './clock.ts';
+import { playtimeFactor } from './community/boost-watch.ts';
 import { KIT_NAMES, PLACES } from './demo-logs.ts';
 import type { Random } from './random.ts';
 import type { Store } from './store.ts';
@@ -39,7 +40,10 @@ export class HistorySimulator {
       const player = this.store.players.player(this.accountId, key, null);
       if (!player?.xuid) return;
       const gamertag = player.gamertag ?? player.name ?? '';
-      this.store.wallets.addEntry({ accountId: this.accountId, xuid: player.xuid, gamertag, at: now, kind: 'playtime', amount: 10, minutes: 30, serverId: player.servers.find((server) => server.online)?.serverId ?? player.servers[0]?.serverId ?? '' });
+      const playedOn = player.servers.find((server) => server.online)?.serverId ?? player.servers[0]?.serverId ?? '';
+      // A points boost running on that server multiplies the earnings.
+      const amount = Math.round(10 * playtimeFactor(this.store, this.accountId, playedOn, now));
+      this.store.wallets.addEntry({ accountId: this.accountId, xuid: player.xuid, gamertag, at: now, kind: 'playtime', amount, minutes: 30, serverId: playedOn });
       // Now and then a chat command.
       if (this.random.chance(0.4)) {
         const command = this.random.pick(['kit', 'tp', 'points']);

@@ -28,6 +28,7 @@ import { registerCrossChatRoutes } from './routes/cross-chat.ts';
 import { registerBoostRoutes } from './routes/boosts.ts';
 import { registerModerationRoutes } from './routes/moderation.ts';
 import { registerWipeRoutes } from './routes/wipe.ts';
+import { registerTrackerRoutes } from './routes/trackers.ts';
 import { registerEventRoutes } from './routes/events.ts';
 import { registerEventRecordRoutes } from './routes/event-records.ts';
 import { EventRunner } from './events/runner.ts';
@@ -49,6 +50,7 @@ import { CLOCK_OFFSET_SETTING, registerTestControlRoutes, type TestControlOption
 import { FleetSimulator } from './simulator.ts';
 import { HistorySimulator } from './history-simulator.ts';
 import { CommunitySimulator } from './community/community-simulator.ts';
+import { BoostWatch } from './community/boost-watch.ts';
 import { importStateFile } from './state/import-state.ts';
 import { IN_MEMORY, StoreUnusableError, moveAside } from './store/database.ts';
 import { Store } from './store.ts';
@@ -148,6 +150,7 @@ function buildRouter(deps: Deps, events: EventRunner, downloads: UpdateDownloads
   registerBoostRoutes(router, deps);
   registerModerationRoutes(router, deps);
   registerWipeRoutes(router, deps);
+  registerTrackerRoutes(router, deps);
   registerKitRoutes(router, deps);
   registerCommandRoutes(router, deps);
   registerSignInRoutes(router, deps);
@@ -323,6 +326,9 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
   players?.start();
   const community = testMode || !demoHistory ? null : new CommunitySimulator(store, clock, createRandom(seed + 2), DEMO.accounts.main);
   community?.start();
+  // Boosts start and end on the service's clock; in test mode tests look themselves.
+  const boostWatch = testMode ? null : new BoostWatch(deps);
+  boostWatch?.start();
 
   return {
     port,
@@ -339,6 +345,7 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
       simulator?.stop();
       players?.stop();
       community?.stop();
+      boostWatch?.stop();
       orders.stop();
       events.stop();
       live.close();

@@ -1,9 +1,19 @@
 import type { Clock } from '../clock.ts';
 import type { Random } from '../random.ts';
 import type { Store } from '../store.ts';
+import type { BossRecord } from '../store/community.ts';
+import { mapIs } from './map-match.ts';
 
 /** How often the simulated chat filter acts somewhere on the account's servers. */
 export const MODERATION_STEP_MS = 20_000;
+/** How often a supply drop lands somewhere on the account's Extinction servers. */
+export const DROP_STEP_MS = 45_000;
+/** How often the bots look in on the Ragnarok bosses (the real round is every 30 minutes; the demo moves faster). */
+export const BOSS_STEP_MS = 60_000;
+
+const CRATES = ['easy', 'easy', 'medium', 'medium', 'hard', 'legendary'] as const;
+const BOSSES = ['golem', 'icequeen'] as const;
+const MINUTE = 60_000;
 
 const WORDS = ['noob', 'scrub', 'trash', 'admin'] as const;
 
@@ -12,7 +22,7 @@ const WORDS = ['noob', 'scrub', 'trash', 'admin'] as const;
  * account's servers, written to the log where the Moderation screen and the Logs read it.
  */
 export class CommunitySimulator {
-  private timer: NodeJS.Timeout | null = null;
+  private timers: NodeJS.Timeout[] = [];
 
   constructor(
     private readonly store: Store,
@@ -47,13 +57,64 @@ export class CommunitySimulator {
     }));
   }
 
+  /** A supply drop lands on one of the account's Extinction servers, seen by the bot there. */
+  dropStep(): void {
+    const servers = this.store.serversOf(this.accountId).filter((server) => mapIs(server.map, 'extinction'));
+    if (servers.length === 0) return;
+    const server = this.random.pick(servers);
+    this.store.transaction(() => this.store.logs.add({
+      accountId: this.accountId,
+      type: 'osd',
+      at: this.clock.now(),
+      serverId: server.id,
+      data: { rarity: this.random.pick(CRATES), lat: this.random.between(50, 950) / 10, lon: this.random.between(50, 950) / 10, serverName: server.name },
+    }));
+  }
+
+  /**
+   * The bots' round of the boss caves on every Ragnarok server: a boss waits out its timer, is ready once it ran out,
+   * and now and then is fought, which starts the timer again.
+   */
+  bossStep(): void {
+    const now = this.clock.now();
+    const servers = this.store.serversOf(this.accountId).filter((server) => mapIs(server.map, 'ragnarok'));
+    const before = this.store.community.bossesOf(this.accountId);
+    const next: BossRecord[] = before.filter((boss) => !servers.some((server) => server.id === boss.serverId));
+    for (const server of servers) {
+      for (const boss of BOSSES) {
+        const last = before.find((record) => record.serverId === server.id && record.boss === boss);
+        const timer = () => now + this.random.between(5, 45) * MINUTE;
+        let status = last?.status ?? 'unknown';
+        let readyAt = last?.readyAt ?? null;
+        if (status === 'unknown') {
+          status = 'cooldown';
+          readyAt = timer();
+        } else if (status !== 'ready' && (readyAt === null || readyAt <= now)) {
+          status = 'ready';
+          readyAt = null;
+        } else if (status === 'ready' && this.random.chance(0.3)) {
+          status = 'cooldown';
+          readyAt = timer();
+        }
+        next.push({ serverId: server.id, serverName: last?.serverName ?? `${server.name} - (v${this.random.between(350, 360)})`, boss, status, readyAt, checkedAt: now });
+      }
+    }
+    this.store.community.saveBosses(this.accountId, next);
+  }
+
   start(): void {
-    this.timer ??= setInterval(() => this.step(), MODERATION_STEP_MS);
-    this.timer.unref();
+    if (this.timers.length > 0) return;
+    this.timers = [
+      setInterval(() => this.step(), MODERATION_STEP_MS),
+      setInterval(() => this.dropStep(), DROP_STEP_MS),
+      setInterval(() => this.bossStep(), BOSS_STEP_MS),
+    ];
+    for (const timer of this.timers) timer.unref();
+    this.bossStep();
   }
 
   stop(): void {
-    if (this.timer) clearInterval(this.timer);
-    this.timer = null;
+    for (const timer of this.timers) clearInterval(timer);
+    this.timers = [];
   }
 }

@@ -48,7 +48,7 @@ const shape = {
   enabled: bool,
 };
 
-interface BoostFields {
+export interface BoostFields {
   name: string;
   multiplier: number;
   repeat: 'weekly' | 'daily' | 'once';
@@ -79,7 +79,7 @@ export function checkBoost(body: unknown, accountServers: ReadonlySet<string>): 
 }
 
 /** A stored boost's fields, or null when the row no longer reads as a boost. */
-function readBoost(fields: Record<string, unknown>): BoostFields | null {
+export function readBoost(fields: Record<string, unknown>): BoostFields | null {
   try {
     return checkBody(
       { ...fields, startsAt: isoOrNull(fields.startsAt), endsAt: isoOrNull(fields.endsAt) },

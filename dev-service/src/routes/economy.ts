@@ -113,7 +113,7 @@ interface StoredEconomy {
 const NO_STATS: EconomyStats = { players: 0, points: 0, playtimeWeekSec: 0 };
 
 /** The stored record, or the defaults for an account that never saved one. */
-export function storedEconomy(deps: Deps, accountId: string): StoredEconomy {
+export function storedEconomy(deps: Pick<Deps, 'store'>, accountId: string): StoredEconomy {
   const row = deps.store.rewards.economyOf(accountId);
   if (!row) return { settings: defaultEconomy(), stats: NO_STATS };
   let settings: EconomySettings;

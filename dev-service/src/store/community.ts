@@ -8,7 +8,28 @@ export interface CommunityHost {
 }
 
 /** The settings records kept one per account. */
-export type CommunitySettingsKind = 'crosschat' | 'chatFilter' | 'nameFilter' | 'trackers';
+export type CommunitySettingsKind = 'crosschat' | 'chatFilter' | 'nameFilter' | 'trackers' | 'bosses';
+
+/** What a bot last saw of one Ragnarok boss on one server. */
+export interface BossRecord {
+  readonly serverId: string;
+  /** The server's name as the game shows it, when the bot read one. */
+  readonly serverName: string | null;
+  readonly boss: 'golem' | 'icequeen';
+  /** "unknown", "ready", or another word while the boss cannot be fought. */
+  readonly status: string;
+  /** Milliseconds since the epoch. */
+  readonly readyAt: number | null;
+  readonly checkedAt: number | null;
+}
+
+const isBoss = (value: unknown): value is BossRecord => {
+  const v = value as Partial<BossRecord> | null;
+  return (
+    typeof v === 'object' && v !== null && typeof v.serverId === 'string' && (v.boss === 'golem' || v.boss === 'icequeen') && typeof v.status === 'string' &&
+    (v.serverName === null || typeof v.serverName === 'string') && (v.readyAt === null || typeof v.readyAt === 'number') && (v.checkedAt === null || typeof v.checkedAt === 'number')
+  );
+};
 
 /** A boost as stored: its id and its fields as JSON. */
 export interface StoredBoost {
@@ -63,6 +84,16 @@ export class CommunityStore {
 
   saveSettings(accountId: string, kind: CommunitySettingsKind, record: Record<string, unknown>): void {
     this.host.transaction(() => this.statements.saveSettings.run(accountId, kind, JSON.stringify(record)));
+  }
+
+  /** The boss timers the account's bots last saw; records that no longer read are left out. */
+  bossesOf(accountId: string): BossRecord[] {
+    const list = this.settingsOf(accountId, 'bosses')?.list;
+    return Array.isArray(list) ? list.filter(isBoss) : [];
+  }
+
+  saveBosses(accountId: string, bosses: readonly BossRecord[]): void {
+    this.saveSettings(accountId, 'bosses', { list: bosses });
   }
 
   /** The account's boosts in the order they were added. */
