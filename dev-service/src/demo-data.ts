@@ -2,6 +2,7 @@ import { PERMISSION_KEYS, type PermissionKey } from './auth/permissions.ts';
 import { USER_TOKEN_PREFIX, derivedToken, hashToken } from './auth/tokens.ts';
 import { seedEvents } from './demo-events.ts';
 import { seedRewards } from './demo-rewards.ts';
+import { seedMachines } from './pcs/demo-machines.ts';
 import { seedChanges, seedHistoryVolumes, seedSignInHistory } from './demo-history.ts';
 import type { Account, Bot, BotLive, Millis, Server, Store, User } from './store.ts';
 
@@ -339,4 +340,5 @@ export function loadDemoData(
     seedHistoryVolumes(store, DEMO.accounts.main, now);
     seedChanges(store, DEMO.accounts.main, now);
   }
+  seedMachines(store, now);
 }

@@ -41,6 +41,9 @@ import { registerWalletRoutes } from './routes/wallets.ts';
 import { registerUserRoutes } from './routes/users.ts';
 import { registerAdminAccountRoutes } from './routes/admin-accounts.ts';
 import { registerAdminSignInRoutes } from './routes/admin-sign-ins.ts';
+import { registerAdminBotRoutes } from './routes/admin-bots.ts';
+import { registerAdminPcRoutes } from './routes/admin-pcs.ts';
+import { PcSimulator } from './pcs/pc-simulator.ts';
 import { registerNitradoRoutes, type NitradoRouteOptions } from './routes/nitrado.ts';
 import { registerAccountDeletionRoutes } from './routes/account-deletion.ts';
 import { registerApiRoutes, type ApiRouteOptions } from './routes/api.ts';
@@ -157,6 +160,8 @@ function buildRouter(deps: Deps, events: EventRunner, downloads: UpdateDownloads
   registerUserRoutes(router, deps);
   registerAdminAccountRoutes(router, deps);
   registerAdminSignInRoutes(router, deps);
+  registerAdminBotRoutes(router, deps);
+  registerAdminPcRoutes(router, deps);
   registerNitradoRoutes(router, deps, nitrado);
   registerAccountDeletionRoutes(router, deps);
   registerApiRoutes(router, deps, api);
@@ -319,7 +324,8 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
   events.start();
   const simulator = testMode
     ? null
-    : new FleetSimulator(store, fleet, clock, createRandom(seed), (botId) => orders.has(botId));
+    : new FleetSimulator(store, fleet, clock, createRandom(seed), (botId) => orders.has(botId),
+      (bot) => store.pcs.byName(bot.machine)?.status !== 'disabled');
   simulator?.start();
   // The demo account's players play on while the service runs (never in test mode, where tests drive changes).
   const players = testMode || !demoHistory ? null : new HistorySimulator(store, clock, createRandom(seed + 1), DEMO.accounts.main);
@@ -329,6 +335,8 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
   // Boosts start and end on the service's clock; in test mode tests look themselves.
   const boostWatch = testMode ? null : new BoostWatch(deps);
   boostWatch?.start();
+  const pcs = testMode ? null : new PcSimulator(store, clock, createRandom(seed + 3));
+  pcs?.start();
 
   return {
     port,
@@ -346,6 +354,7 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
       players?.stop();
       community?.stop();
       boostWatch?.stop();
+      pcs?.stop();
       orders.stop();
       events.stop();
       live.close();

@@ -120,6 +120,8 @@ export class FleetSimulator {
     private readonly random: Random,
     /** Bots whose PC is carrying out an order (a control): their states come from the order, not from here. */
     private readonly isBusy: (botId: string) => boolean = () => false,
+    /** Whether the bot's PC may connect at all: a PC an operator turned off stays offline. */
+    private readonly pcIsOn: (bot: Bot) => boolean = () => true,
   ) {}
 
   /** Moves every bot whose time has come; answers how many changed. */
@@ -142,6 +144,7 @@ export class FleetSimulator {
       if (due > now) continue;
       // An order waits for a PC that is not connected; connecting it is still the simulated PC's part.
       if (bot.online && this.isBusy(bot.id)) continue;
+      if (!bot.online && !this.pcIsOn(bot)) continue;
       const move = planMove(this.store, bot, now, this.random);
       if (move.change && this.fleet.change(bot, move.change)) changed += 1;
       this.dueAt.set(bot.id, now + move.nextInMs);

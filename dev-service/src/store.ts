@@ -13,6 +13,8 @@ import { ApiStore } from './store/api.ts';
 import { CommunityStore } from './store/community.ts';
 import { WipeStore } from './store/wipe.ts';
 import { AdminHistoryStore } from './store/admin-accounts.ts';
+import { PcStore } from './store/pcs.ts';
+import { AdminBotStore } from './store/admin-bots.ts';
 
 /** Times are kept as milliseconds since the epoch and leave the service as ISO texts. */
 export type Millis = number;
@@ -324,7 +326,7 @@ function signInFrom(row: Row): SignInAttempt {
 }
 
 /** Tables in the order they can be emptied without breaking a reference. */
-const TABLES_CHILD_FIRST = ['api_calls', 'api_webhooks', 'api_keys', 'community_settings', 'boosts', 'wipes', 'nitrado_links', 'economy_settings', 'kits', 'chat_commands', 'teleport_places', 'log_search', 'log_entries', 'player_servers', 'players', 'wallets', 'ledger', 'seasons', 'requests', 'audit', 'sign_in_alerts', 'event_runs', 'hunts', 'giveaways', 'loot_pools', 'session_tokens', 'sessions', 'sign_ins', 'activity', 'user_devices', 'bots', 'servers', 'users', 'accounts', 'meta'];
+const TABLES_CHILD_FIRST = ['machines', 'api_calls', 'api_webhooks', 'api_keys', 'community_settings', 'boosts', 'wipes', 'nitrado_links', 'economy_settings', 'kits', 'chat_commands', 'teleport_places', 'log_search', 'log_entries', 'player_servers', 'players', 'wallets', 'ledger', 'seasons', 'requests', 'audit', 'sign_in_alerts', 'event_runs', 'hunts', 'giveaways', 'loot_pools', 'session_tokens', 'sessions', 'sign_ins', 'activity', 'user_devices', 'bots', 'servers', 'users', 'accounts', 'meta'];
 
 /**
  * All state of the service. SQLite holds it (see `store/migrations.ts` for the layout); the maps below are its
@@ -381,6 +383,10 @@ export class Store {
   readonly wipes: WipeStore;
   /** The change history across every account, for operators. */
   readonly adminHistory: AdminHistoryStore;
+  /** The PCs that run bots. */
+  readonly pcs: PcStore;
+  /** Each bot's event log across accounts, for operators. */
+  readonly adminBots: AdminBotStore;
 
   /** A store on the database file, or in memory only (the default, for tests). Records that cannot be read are skipped and reported. */
   constructor(
@@ -440,6 +446,8 @@ export class Store {
     this.community = new CommunityStore(this.db, this);
     this.wipes = new WipeStore(this.db, this);
     this.adminHistory = new AdminHistoryStore(this.db);
+    this.pcs = new PcStore(this.db, this);
+    this.adminBots = new AdminBotStore(this.db);
     this.load();
   }
 

@@ -381,4 +381,21 @@ export const MIGRATIONS: readonly string[] = [
   CREATE INDEX wipes_by_account ON wipes (account_id, seq);
   ALTER TABLE ledger ADD COLUMN server_id TEXT NOT NULL DEFAULT '';
   `,
+  // 11: the PCs that run bots (the agent's token kept as a hash only), and each bot's events by bot across the
+  // account it had at the time, for the operators' bot log.
+  `
+  CREATE TABLE machines (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    id TEXT NOT NULL UNIQUE,
+    name TEXT NOT NULL,
+    status TEXT NOT NULL,
+    token_hash BLOB NOT NULL UNIQUE,
+    created_at INTEGER NOT NULL,
+    last_seen INTEGER,
+    connected INTEGER NOT NULL,
+    windows_users TEXT NOT NULL,
+    metrics TEXT
+  ) STRICT;
+  CREATE INDEX activity_by_bot ON activity (bot_id, seq);
+  `,
 ];
