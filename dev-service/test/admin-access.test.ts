@@ -25,6 +25,16 @@ const ROUTES: readonly Row[] = [
   { method: 'PATCH', path: '/admin/users/usr_ben002', body: { disabled: false }, operator: 200 },
   { method: 'GET', path: '/admin/sign-ins', operator: 200 },
   { method: 'GET', path: '/admin/audit', operator: 200 },
+  { method: 'GET', path: '/admin/instances', operator: 200 },
+  { method: 'GET', path: `/admin/instances/${DEMO.bots.pool}/events`, operator: 200 },
+  { method: 'GET', path: `/admin/accounts/${main}/servers`, operator: 200 },
+  // Auto-join is off already and a start with auto-join on is refused: nothing changes.
+  { method: 'PATCH', path: `/admin/instances/${DEMO.bots.stopped}`, body: { autoJoin: false }, operator: 204 },
+  { method: 'POST', path: `/admin/instances/${DEMO.bots.running}/control`, body: { action: 'start' }, operator: 409 },
+  { method: 'GET', path: '/admin/machines', operator: 200 },
+  { method: 'POST', path: '/admin/machines/pc_unknown/approve', operator: 404 },
+  { method: 'POST', path: '/admin/machines/pc_unknown/reject', operator: 404 },
+  { method: 'PATCH', path: '/admin/machines/pc_unknown', body: { name: 'Rack 1' }, operator: 404 },
 ];
 
 describe('operator routes answer operators only', () => {

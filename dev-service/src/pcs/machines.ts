@@ -17,6 +17,9 @@ export const PC_TEXTS = {
   nameTaken: 'Another PC has this name. Pick another.',
 } as const;
 
+/** What turning PCs on and off works with. */
+export type MachineDeps = Pick<Deps, 'store' | 'clock' | 'fleet' | 'orders'>;
+
 /** What an agent learns when it calls in with its token. */
 export type AgentCheck = 'unknown' | 'waiting' | 'approved' | 'refused';
 
@@ -87,7 +90,7 @@ export function agentCheck(store: Store, token: string, now: Millis): AgentCheck
   return machine.status;
 }
 
-function setBotsOnline(deps: Deps, machine: Machine, online: boolean): void {
+function setBotsOnline(deps: MachineDeps, machine: Machine, online: boolean): void {
   for (const bot of botsOfMachine(deps.store, machine)) {
     if (!online) deps.orders.cancel(bot.id);
     deps.fleet.change(bot, { online });
@@ -98,12 +101,15 @@ function setBotsOnline(deps: Deps, machine: Machine, online: boolean): void {
  * Approves a waiting PC (each of its Windows users becomes a bot in the pool) or turns a turned-off one back on (its
  * agent connects again with its old token and its bots come back online).
  */
-export function approveMachine(deps: Deps, machine: Machine, by: string): 'approved' | 'turned on' {
+export function approveMachine(deps: MachineDeps, machine: Machine, by: string): 'approved' | 'turned on' {
   const { store, clock } = deps;
   if (machine.status === 'approved') throw conflict(PC_TEXTS.alreadyApproved);
   const wasWaiting = machine.status === 'waiting';
   store.transaction(() => {
     machine.status = 'approved';
+    // A waiting agent keeps calling in, so it is connected as soon as it learns of the approval.
+    machine.connected = true;
+    machine.lastSeen = clock.now();
     if (wasWaiting) {
       for (const windowsUser of machine.windowsUsers) {
         const bot = poolBot(store, machine, windowsUser);
@@ -111,8 +117,6 @@ export function approveMachine(deps: Deps, machine: Machine, by: string): 'appro
         store.addActivity(null, { botId: bot.id, at: clock.now(), kind: 'agent', detail: `Added as ${windowsUser} on ${machine.name}.`, by });
       }
     } else {
-      machine.connected = true;
-      machine.lastSeen = clock.now();
       setBotsOnline(deps, machine, true);
     }
     store.pcs.save(machine);
@@ -127,7 +131,7 @@ export function rejectMachine(store: Store, machine: Machine): void {
 }
 
 /** Turns an approved PC off: its agents are disconnected, its bots go offline, and its token stops working. */
-export function turnMachineOff(deps: Deps, machine: Machine): void {
+export function turnMachineOff(deps: MachineDeps, machine: Machine): void {
   if (machine.status === 'waiting') throw conflict(PC_TEXTS.waitingCannotTurnOff);
   if (machine.status === 'disabled') throw conflict(PC_TEXTS.alreadyOff);
   deps.store.transaction(() => {
