@@ -25,14 +25,18 @@ const GiveawaysScreen = lazy(() => import('./catalog/giveaways/GiveawaysScreen.t
 const DropPartyScreen = lazy(() => import('./catalog/giveaways/DropPartyScreen.tsx').then((module) => ({ default: module.DropPartyScreen })));
 const ApiScreen = lazy(() => import('./account/api/ApiScreen.tsx').then((module) => ({ default: module.ApiScreen })));
 const PermissionsScreen = lazy(() => import('./account/PermissionsScreen.tsx').then((module) => ({ default: module.PermissionsScreen })));
+const AccountsScreen = lazy(() => import('./operator/accounts/AccountsScreen.tsx').then((module) => ({ default: module.AccountsScreen })));
+const OperatorSignInsScreen = lazy(() =>
+  import('./operator/sign-ins/OperatorSignInsScreen.tsx').then((module) => ({ default: module.OperatorSignInsScreen })),
+);
 
 // The route table: the screen drawn at each address. A screen that is not built yet shows a placeholder that
 // names it; each screen replaces its own line.
 export const screenTable: ScreenTable = {
   '/admin/bots': placeholderScreen('/admin/bots'),
-  '/admin/accounts': placeholderScreen('/admin/accounts'),
+  '/admin/accounts': AccountsScreen,
   '/admin/pcs': placeholderScreen('/admin/pcs'),
-  '/admin/sign-ins': placeholderScreen('/admin/sign-ins'),
+  '/admin/sign-ins': OperatorSignInsScreen,
   '/bots': BotsPage,
   '/players': PlayersScreen,
   '/logs': LogsScreen,
