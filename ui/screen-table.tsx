@@ -6,6 +6,7 @@ import { placeholderScreen } from './core/frame/placeholder-screens.tsx';
 // the core, the frame and the sign-in screen.
 const ModerationScreen = lazy(() => import('./community/moderation/ModerationScreen.tsx').then((module) => ({ default: module.ModerationScreen })));
 const BoostsScreen = lazy(() => import('./community/boosts/BoostsScreen.tsx').then((module) => ({ default: module.BoostsScreen })));
+const TrackersScreen = lazy(() => import('./community/trackers/TrackersScreen.tsx').then((module) => ({ default: module.TrackersScreen })));
 const WipeScreen = lazy(() => import('./community/wipe/WipeScreen.tsx').then((module) => ({ default: module.WipeScreen })));
 const CrossChatScreen = lazy(() => import('./community/cross-chat/CrossChatScreen.tsx').then((module) => ({ default: module.CrossChatScreen })));
 const EconomyScreen = lazy(() => import('./community/economy/EconomyScreen.tsx').then((module) => ({ default: module.EconomyScreen })));
@@ -53,7 +54,7 @@ export const screenTable: ScreenTable = {
   '/events/giveaways': GiveawaysScreen,
   '/events/loot': LootPoolsScreen,
   '/events/boosts': BoostsScreen,
-  '/trackers': placeholderScreen('/trackers'),
+  '/trackers': TrackersScreen,
   '/permissions': PermissionsScreen,
   '/api': ApiScreen,
   '/wipe': WipeScreen,
