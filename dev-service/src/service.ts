@@ -47,6 +47,8 @@ import { PcSimulator } from './pcs/pc-simulator.ts';
 import { registerNitradoRoutes, type NitradoRouteOptions } from './routes/nitrado.ts';
 import { registerAccountDeletionRoutes } from './routes/account-deletion.ts';
 import { registerApiRoutes, type ApiRouteOptions } from './routes/api.ts';
+import { deliverWebhook } from './api/webhook-delivery.ts';
+import { WebhookDispatcher } from './api/webhook-dispatcher.ts';
 import { demoNitradoTokens, NitradoStandIn } from './nitrado/nitrado-stand-in.ts';
 import { loadSecretKey, SecretBox } from './secrets/secret-box.ts';
 import { CLOCK_OFFSET_SETTING, registerTestControlRoutes, type TestControlOptions } from './routes/test-control.ts';
@@ -322,6 +324,9 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
   orders.start();
   // Event schedules fire in test mode too, on the service's clock, which tests move forward.
   events.start();
+  // Game events go out to the accounts' webhooks in test mode too, so tests can watch a delivery arrive.
+  const webhooks = new WebhookDispatcher(store, clock, api.box, (url, secret, event, data) => deliverWebhook(url, secret, event, data, clock.now(), api.delivery));
+  webhooks.start();
   const simulator = testMode
     ? null
     : new FleetSimulator(store, fleet, clock, createRandom(seed), (botId) => orders.has(botId),
@@ -357,6 +362,7 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
       pcs?.stop();
       orders.stop();
       events.stop();
+      webhooks.stop();
       live.close();
       await new Promise<void>((resolve) => {
         server.close(() => resolve());

@@ -1,4 +1,6 @@
 import assert from 'node:assert/strict';
+import { createHmac } from 'node:crypto';
+import { createServer, type IncomingHttpHeaders } from 'node:http';
 import { after, before, describe, test } from 'node:test';
 import { API_SCOPES } from '../src/api/api-scopes.ts';
 import { DEMO } from '../src/demo-data.ts';
@@ -34,8 +36,6 @@ const ENDPOINTS: [string, string, string][] = [
   ['DELETE', '/v1/webhooks/whk_nope', 'webhooks'],
 ];
 
-/** Webhooks to this origin skip the address checks (tests only); nothing is delivered to it here. */
-const RECEIVER = 'http://127.0.0.1:9';
 
 interface Call {
   action: string;
@@ -59,7 +59,22 @@ describe('/v1', () => {
   const calls = async () => (await service.call('GET', '/account/api-calls?limit=50', { token: anna })).json as Call[];
   const post = (key: string, path: string, body: unknown) => service.call('POST', path, { token: key, body });
 
+  let RECEIVER: string;
+  const received: { headers: IncomingHttpHeaders; body: string }[] = [];
+  // Webhooks to this origin skip the address checks (tests only).
+  const receiver = createServer((req, res) => {
+    let body = '';
+    req.on('data', (chunk: Buffer) => (body += chunk.toString()));
+    req.on('end', () => {
+      received.push({ headers: req.headers, body });
+      res.writeHead(204).end();
+    });
+  });
+
   before(async () => {
+    await new Promise<void>((resolve) => receiver.listen(0, '127.0.0.1', resolve));
+    const address = receiver.address();
+    RECEIVER = `http://127.0.0.1:${typeof address === 'object' && address ? address.port : 0}`;
     service = await TestService.start({ report: () => undefined, demoHistory: true, webhookTestReceiver: RECEIVER });
     anna = await service.signIn('anna');
     all = await makeKey(API_SCOPES);
@@ -72,7 +87,10 @@ describe('/v1', () => {
     online = on.xuid;
     offline = off.xuid;
   });
-  after(() => service.close());
+  after(async () => {
+    await service.close();
+    await new Promise((resolve) => receiver.close(resolve));
+  });
 
   test('each endpoint opens to its own scope and to no other', async () => {
     const wrong: string[] = [];
@@ -167,5 +185,23 @@ describe('/v1', () => {
     assert.deepEqual((await service.call('GET', '/v1/webhooks', { token: all })).json, [], "another key doesn't see it");
     assert.equal((await service.call('DELETE', `/v1/webhooks/${id}`, { token: all })).status, 404);
     assert.equal((await service.call('DELETE', `/v1/webhooks/${id}`, { token: hooksKey })).status, 204);
+  });
+
+  test('game events reach a webhook signed as its test event, without holding up the call that caused them', async () => {
+    const made = await service.call('POST', '/account/api-webhooks', { token: anna, body: { url: `${RECEIVER}/ark-events`, events: ['points.changed', 'delivery.done'] } });
+    const { secret } = made.json as { secret: string };
+    received.length = 0;
+    const items = [{ blueprint: [...gameCatalog().items][0], quantity: 2 }];
+    assert.equal((await post(all, '/v1/deliveries/items', { serverId: DEMO.servers.island, xuid: online, items })).status, 200);
+    assert.equal((await post(all, '/v1/points/give', { xuid: online, amount: 7 })).status, 200);
+    assert.equal(received.length, 0, 'the calls were answered before anything was delivered');
+    for (let waited = 0; received.length < 2 && waited < 15_000; waited += 100) await new Promise((resolve) => setTimeout(resolve, 100));
+    const bodies = received.map((entry) => JSON.parse(entry.body) as { event: string; data: Record<string, unknown> });
+    assert.deepEqual(bodies.map((body) => body.event).sort(), ['delivery.done', 'points.changed']);
+    assert.deepEqual(bodies.find((body) => body.event === 'points.changed')?.data.amount, 7);
+    for (const entry of received) {
+      const stamp = String(entry.headers['x-quillon-timestamp']);
+      assert.equal(entry.headers['x-quillon-signature'], `sha256=${createHmac('sha256', secret).update(`${stamp}.${entry.body}`).digest('hex')}`);
+    }
   });
 });

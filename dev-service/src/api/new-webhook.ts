@@ -50,6 +50,7 @@ export async function addWebhook(deps: Deps, box: SecretBox, delivery: DeliveryO
       events: WEBHOOK_EVENTS.filter((event) => input.events.includes(event)),
       key: input.key?.name ?? null,
       ...(input.key ? { keyId: input.key.id } : {}),
+      createdAt: deps.clock.now(),
       disabled: false,
       failures: 0,
       lastError: null,

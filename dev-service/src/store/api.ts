@@ -25,6 +25,8 @@ export interface ApiWebhookRecord {
   readonly key: string | null;
   /** Id of that key, so a key lists and removes only its own webhooks; absent for webhooks made in the app. */
   readonly keyId?: string;
+  /** When it was made: it gets only what happened since. Absent in webhooks stored before it was kept. */
+  readonly createdAt?: Millis;
   disabled: boolean;
   failures: number;
   lastError: string | null;

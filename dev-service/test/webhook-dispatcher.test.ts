@@ -1,0 +1,153 @@
+import assert from 'node:assert/strict';
+import { randomBytes } from 'node:crypto';
+import { afterEach, beforeEach, describe, mock, test } from 'node:test';
+import type { WebhookEvent } from '../src/api/api-scopes.ts';
+import type { DeliveryResult } from '../src/api/webhook-delivery.ts';
+import { DISPATCH_TEXTS, MAX_IN_FLIGHT, PAUSE_AFTER_FAILURES, WEBHOOK_POLL_MS, WebhookDispatcher } from '../src/api/webhook-dispatcher.ts';
+import { createClock } from '../src/clock.ts';
+import { DEMO, demoSignInsFor, demoTokenHashes, loadDemoData } from '../src/demo-data.ts';
+import { SecretBox } from '../src/secrets/secret-box.ts';
+import { Store } from '../src/store.ts';
+
+const ACCOUNT = DEMO.accounts.main;
+const XUID = '2535400000000001';
+
+interface Sent {
+  url: string;
+  secret: string;
+  event: string;
+  data: Record<string, unknown>;
+}
+
+describe('webhook dispatcher', () => {
+  let now: number;
+  let store: Store;
+  let box: SecretBox;
+  let sent: Sent[];
+  let answer: () => Promise<DeliveryResult>;
+  let dispatcher: WebhookDispatcher;
+
+  const hook = (url: string, events: WebhookEvent[], disabled = false) =>
+    store.api.addWebhook({ accountId: ACCOUNT, url, events, key: null, disabled, failures: 0, lastError: null }, box.seal(`whsec_${url}`));
+  /** Lets the deliveries' promises settle. */
+  const settle = async () => {
+    for (let i = 0; i < 10; i += 1) await new Promise((resolve) => setImmediate(resolve));
+  };
+  const tick = async (ms = WEBHOOK_POLL_MS) => {
+    now += ms;
+    mock.timers.tick(ms);
+    await settle();
+  };
+  const points = (amount: number) =>
+    store.wallets.addEntry({ accountId: ACCOUNT, xuid: XUID, gamertag: 'Rex', at: now, kind: 'admin', amount, detail: 'shop' });
+
+  beforeEach(() => {
+    mock.timers.enable({ apis: ['setTimeout', 'setInterval'] });
+    now = Date.UTC(2026, 0, 5, 12);
+    store = new Store();
+    store.transaction(() => loadDemoData(store, now, demoTokenHashes(demoSignInsFor(1)), {}));
+    box = new SecretBox(randomBytes(32));
+    sent = [];
+    answer = () => Promise.resolve({ ok: true });
+    dispatcher = new WebhookDispatcher(store, createClock(() => now), box, (url, secret, event, data) => {
+      sent.push({ url, secret, event, data: data as Record<string, unknown> });
+      return answer();
+    });
+  });
+  afterEach(() => {
+    dispatcher.stop();
+    store.close();
+    mock.timers.reset();
+  });
+
+  test('game events go to the webhooks that asked for them, signed with their own secret; history is not replayed', async () => {
+    points(5); // before the start: never sent
+    const all = hook('https://all.example/ark-events', ['player.joined', 'kit.used', 'delivery.done', 'points.changed', 'command.used']);
+    const joins = hook('https://joins.example/ark-events', ['player.joined']);
+    hook('https://paused.example/ark-events', ['player.joined', 'points.changed'], true);
+    dispatcher.start();
+
+    now += 1000;
+    store.players.save(ACCOUNT, {
+      key: `x:${XUID}`, xuid: XUID, gamertag: 'Rex', name: 'Rex the Bold', tribe: null, online: true, firstSeen: now, lastSeen: now, tribes: [],
+      servers: [{ serverId: DEMO.servers.island, online: true, implant: '123', name: 'Rex the Bold', tribe: '', lastSeen: now }],
+    });
+    store.logs.add({
+      accountId: ACCOUNT, type: 'request', at: now, serverId: DEMO.servers.island, player: `x:${XUID}`,
+      data: { player: { key: `x:${XUID}`, name: 'Rex' }, command: 'kit', name: 'starter', status: 'done', total: 3, done: 3, detail: '', rawDetail: 'Rex: /kit starter' },
+    });
+    points(-25);
+    await tick();
+
+    const island = { serverId: DEMO.servers.island, server: store.servers.get(DEMO.servers.island)?.name };
+    assert.deepEqual(sent.filter((entry) => entry.url === all.url).map((entry) => [entry.event, entry.secret]), [
+      ['kit.used', `whsec_${all.url}`],
+      ['delivery.done', `whsec_${all.url}`],
+      ['points.changed', `whsec_${all.url}`],
+      ['player.joined', `whsec_${all.url}`],
+    ]);
+    assert.deepEqual(sent.filter((entry) => entry.url === joins.url).map((entry) => [entry.event, entry.data]), [
+      ['player.joined', { ...island, xuid: XUID, gamertag: 'Rex', name: 'Rex the Bold' }],
+    ]);
+    assert.deepEqual(sent.find((entry) => entry.event === 'points.changed')?.data, { xuid: XUID, gamertag: 'Rex', amount: -25, balance: -20, reason: 'admin', detail: 'shop' });
+    assert.ok(!sent.some((entry) => entry.url.includes('paused')));
+  });
+
+  test(`a webhook is paused after ${PAUSE_AFTER_FAILURES} failed deliveries in a row; a success starts the count again`, async () => {
+    const target = hook('https://down.example/ark-events', ['points.changed']);
+    dispatcher.start();
+    answer = () => Promise.resolve({ ok: false, error: 'The address answered 500.' });
+    for (let i = 0; i < PAUSE_AFTER_FAILURES - 1; i += 1) points(1);
+    await tick();
+    assert.equal(store.api.webhook(ACCOUNT, target.id)?.hook.failures, PAUSE_AFTER_FAILURES - 1);
+
+    answer = () => Promise.resolve({ ok: true });
+    points(1);
+    await tick();
+    assert.deepEqual(store.api.webhook(ACCOUNT, target.id)?.hook, { ...target, failures: 0, lastError: null });
+
+    answer = () => Promise.resolve({ ok: false, error: 'The address answered 500.' });
+    for (let i = 0; i < PAUSE_AFTER_FAILURES + 5; i += 1) points(1);
+    const before = sent.length;
+    await tick();
+    const paused = store.api.webhook(ACCOUNT, target.id)?.hook;
+    assert.deepEqual([paused?.disabled, paused?.failures, paused?.lastError], [true, PAUSE_AFTER_FAILURES, DISPATCH_TEXTS.paused('The address answered 500.')]);
+    // Those already on their way when the count was reached still went; nothing was sent after.
+    const afterPause = sent.length - before;
+    assert.ok(afterPause >= PAUSE_AFTER_FAILURES && afterPause < PAUSE_AFTER_FAILURES + MAX_IN_FLIGHT, String(afterPause));
+    await tick(120_000);
+    assert.equal(sent.length - before, afterPause, 'and no retry either');
+  });
+
+  test('an event is tried three times at most, after 10 s and 60 s', async () => {
+    const target = hook('https://flaky.example/ark-events', ['points.changed']);
+    dispatcher.start();
+    answer = () => Promise.resolve({ ok: false, error: 'The delivery failed: timed out' });
+    points(1);
+    await tick();
+    assert.equal(sent.length, 1);
+    await tick(9_999);
+    assert.equal(sent.length, 1);
+    await tick(1);
+    assert.equal(sent.length, 2);
+    await tick(60_000);
+    assert.equal(sent.length, 3);
+    await tick(600_000);
+    assert.equal(sent.length, 3);
+    assert.equal(store.api.webhook(ACCOUNT, target.id)?.hook.failures, 3);
+  });
+
+  test(`at most ${MAX_IN_FLIGHT} deliveries are on their way at once, and none holds up the poll`, async () => {
+    hook('https://slow.example/ark-events', ['points.changed']);
+    dispatcher.start();
+    const waiting: ((result: DeliveryResult) => void)[] = [];
+    answer = () => new Promise((resolve) => waiting.push(resolve));
+    for (let i = 0; i < 10; i += 1) points(1);
+    await tick();
+    assert.equal(sent.length, MAX_IN_FLIGHT);
+    assert.equal(dispatcher.pending(), 10);
+    waiting.splice(0, 2).forEach((resolve) => resolve({ ok: true }));
+    await settle();
+    assert.equal(sent.length, MAX_IN_FLIGHT + 2);
+  });
+});
