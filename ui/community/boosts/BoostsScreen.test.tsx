@@ -5,6 +5,7 @@ import type { Session } from '../../core/session-record.ts';
 import { stubService, type Answer, type RecordedCall } from '../../core/testing/fake-service.ts';
 import { instanceMap, serverRecord } from '../../core/testing/fleet-fixtures.ts';
 import { sessionFixture } from '../../core/testing/session-fixture.ts';
+import { currentAddress, navigate } from '../../core/hash-router.ts';
 import { withSession } from '../../core/testing/session-wrapper.tsx';
 import { BoostsScreen } from './BoostsScreen.tsx';
 import { newBoost, type Boost } from './boost-form.ts';
@@ -124,6 +125,29 @@ describe('Points boosts', () => {
     await settle();
     expect(calls.filter((call) => call.method === 'DELETE').map((call) => call.path)).toEqual(['/account/boosts/b1']);
     expect(screen.queryByText('Weekends, all day')).toBeNull();
+  });
+
+  it('unsaved edits ask before leaving the screen or opening another boost; untouched ones do not', async () => {
+    act(() => navigate('/events/boosts', { force: true }));
+    renderScreen();
+    await settle();
+    fireEvent.click(screen.getByRole('button', { name: /Weekend boost/ }));
+    act(() => navigate('/kits'));
+    expect(currentAddress()).toBe('/kits');
+    act(() => navigate('/events/boosts', { force: true }));
+
+    fireEvent.change(screen.getByRole('textbox', { name: 'Name' }), { target: { value: 'Weekend x' } });
+    act(() => navigate('/kits'));
+    expect(currentAddress()).toBe('/events/boosts');
+    fireEvent.click(screen.getByRole('button', { name: 'Keep editing' }));
+    expect(screen.getByRole<HTMLInputElement>('textbox', { name: 'Name' }).value).toBe('Weekend x');
+
+    fireEvent.click(screen.getByRole('button', { name: /Evening/ }));
+    expect(screen.getByText('Leave without saving your changes?')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Leave' }));
+    expect(screen.getByRole<HTMLInputElement>('textbox', { name: 'Name' }).value).toBe('Evening');
+    act(() => navigate('/kits'));
+    expect(currentAddress()).toBe('/kits');
   });
 
   it('a viewer without the right sees the rows but cannot open them', async () => {

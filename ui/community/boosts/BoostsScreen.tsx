@@ -9,6 +9,7 @@ import type { ServerRecord } from '../../core/overview-types.ts';
 import { servicePath } from '../../core/service-path.ts';
 import { useAccess } from '../../core/use-access.ts';
 import { useServiceAction } from '../../core/use-service-action.ts';
+import { useLeaveGuard } from '../../core/use-leave-guard.ts';
 import { useServiceData } from '../../core/use-service-data.ts';
 import { BoostEditor } from './BoostEditor.tsx';
 import { boostBody, boostsPath, boostsStatus, boostSummary, boostTexts as texts, multiplierText, newBoost, type Boost } from './boost-form.ts';
@@ -22,14 +23,24 @@ export function BoostsScreen() {
   const servers = useLive().servers ?? noServers;
   const mayEdit = useAccess().gate('editEconomy').allowed;
   const [editing, setEditing] = useState<Boost | null>(null);
+  // The editor's fields as opened, to tell unsaved edits from none.
+  const [openedText, setOpenedText] = useState('');
+  // Another boost asked for while the open one has unsaved edits.
+  const [pending, setPending] = useState<Boost | null>(null);
   const actions = useServiceAction(loaded.reload);
   const busy = actions.running.size > 0;
+  const edited = mayEdit && editing !== null && JSON.stringify(boostBody(editing)) !== openedText;
+  const leaving = useLeaveGuard(edited);
 
   const open = (boost: Boost) => {
     actions.clearError();
+    setPending(null);
     // The editor works on the boost's own fields; whether it runs now is the service's to say.
-    setEditing({ id: boost.id, ...boostBody(boost) });
+    const fields = boostBody(boost);
+    setEditing({ id: boost.id, ...fields });
+    setOpenedText(JSON.stringify(fields));
   };
+  const ask = (boost: Boost) => (edited ? setPending(boost) : open(boost));
   const change = (edit: (boost: Boost) => Boost) => setEditing((current) => (current === null ? current : edit(current)));
 
   const save = () => {
@@ -49,7 +60,7 @@ export function BoostsScreen() {
     );
 
   const newButton = mayEdit ? (
-    <button type="button" className="button button-primary" onClick={() => open(newBoost())}>
+    <button type="button" className="button button-primary" onClick={() => ask(newBoost())}>
       <Plus size={14} aria-hidden="true" />
       {texts.newBoost}
     </button>
@@ -73,6 +84,24 @@ export function BoostsScreen() {
   return (
     <div className="page-body boosts-screen">
       <PageHeader title={texts.title} status={boostsStatus(loaded.data)} actions={newButton} />
+      {(leaving.destination !== null || pending !== null) && (
+        <div className="boosts-strip tinted tinted-warn" role="group" aria-label={texts.leaveQuestion}>
+          <span className="boosts-strip-text">{texts.leaveQuestion}</span>
+          <button
+            type="button"
+            className="button button-secondary button-small"
+            onClick={() => {
+              setPending(null);
+              leaving.stay();
+            }}
+          >
+            {texts.keepEditing}
+          </button>
+          <button type="button" className="button button-danger button-small" onClick={() => (pending !== null ? open(pending) : leaving.leave())}>
+            {texts.leave}
+          </button>
+        </div>
+      )}
       <LoadedView loaded={loaded} placeholder={null}>
         {() => null}
       </LoadedView>
@@ -106,7 +135,7 @@ export function BoostsScreen() {
               return (
                 <li key={boost.id}>
                   {mayEdit ? (
-                    <button type="button" className="boost-row" onClick={() => open(boost)}>
+                    <button type="button" className="boost-row" onClick={() => ask(boost)}>
                       {row}
                     </button>
                   ) : (
