@@ -49,6 +49,7 @@ import { registerAccountDeletionRoutes } from './routes/account-deletion.ts';
 import { registerApiRoutes, type ApiRouteOptions } from './routes/api.ts';
 import { deliverWebhook } from './api/webhook-delivery.ts';
 import { WebhookDispatcher } from './api/webhook-dispatcher.ts';
+import { seedDemoApi } from './api/demo-api.ts';
 import { demoNitradoTokens, NitradoStandIn } from './nitrado/nitrado-stand-in.ts';
 import { loadSecretKey, SecretBox } from './secrets/secret-box.ts';
 import { CLOCK_OFFSET_SETTING, registerTestControlRoutes, type TestControlOptions } from './routes/test-control.ts';
@@ -210,9 +211,12 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
   const demoHistory = options.demoHistory === true || !testMode;
   const demoSignIns = demoSignInsFor(seed);
   const tokenHashes = demoTokenHashes(demoSignIns);
+  const secretBox = new SecretBox(loadSecretKey(databaseFile));
   const fillDemoData = (): void => {
     store.transaction(() => {
       loadDemoData(store, clock.now(), tokenHashes, { fleetSize: options.fleetSize, history: demoHistory });
+      // API keys, webhooks and calls come with the history: tests that count them start without.
+      if (demoHistory) seedDemoApi(store, secretBox, clock.now());
       store.saveSetting('seed', String(seed));
       store.saveSetting(CLOCK_OFFSET_SETTING, String(clock.offset()));
     });
@@ -242,7 +246,7 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
       fillDemoData();
     });
   };
-  const nitrado = { nitrado: new NitradoStandIn(demoNitradoTokens(seed)), box: new SecretBox(loadSecretKey(databaseFile)) };
+  const nitrado = { nitrado: new NitradoStandIn(demoNitradoTokens(seed)), box: secretBox };
   const events = new EventRunner(store, clock, createRandom(seed ^ 0x0e7e47), discord);
   const api = { box: nitrado.box, events, delivery: { testReceiver: testMode ? (options.webhookTestReceiver ?? null) : null } };
   const router = buildRouter(deps, events, downloads, testMode ? { demoSignIns, reset, downloads } : null, nitrado, api);
