@@ -25,6 +25,7 @@ const HuntsScreen = lazy(() => import('./catalog/hunts/HuntsScreen.tsx').then((m
 const GiveawaysScreen = lazy(() => import('./catalog/giveaways/GiveawaysScreen.tsx').then((module) => ({ default: module.GiveawaysScreen })));
 const DropPartyScreen = lazy(() => import('./catalog/giveaways/DropPartyScreen.tsx').then((module) => ({ default: module.DropPartyScreen })));
 const ApiScreen = lazy(() => import('./account/api/ApiScreen.tsx').then((module) => ({ default: module.ApiScreen })));
+const PcsScreen = lazy(() => import('./operator/pcs/PcsScreen.tsx').then((module) => ({ default: module.PcsScreen })));
 const PermissionsScreen = lazy(() => import('./account/PermissionsScreen.tsx').then((module) => ({ default: module.PermissionsScreen })));
 const AccountsScreen = lazy(() => import('./operator/accounts/AccountsScreen.tsx').then((module) => ({ default: module.AccountsScreen })));
 const OperatorSignInsScreen = lazy(() =>
@@ -36,7 +37,7 @@ const OperatorSignInsScreen = lazy(() =>
 export const screenTable: ScreenTable = {
   '/admin/bots': placeholderScreen('/admin/bots'),
   '/admin/accounts': AccountsScreen,
-  '/admin/pcs': placeholderScreen('/admin/pcs'),
+  '/admin/pcs': PcsScreen,
   '/admin/sign-ins': OperatorSignInsScreen,
   '/bots': BotsPage,
   '/players': PlayersScreen,
