@@ -1,6 +1,7 @@
 import { demoLogEntries } from './demo-logs.ts';
 import { demoPlayers, type DemoPlayer } from './demo-players.ts';
 import { createRandom } from './random.ts';
+import { advanced, randomAsk, requestOf } from './requests-simulator.ts';
 import type { Millis, Store } from './store.ts';
 
 const MINUTE = 60_000;
@@ -57,15 +58,32 @@ export function seedChanges(store: Store, accountId: string, now: Millis): void 
 }
 
 /** Players and log entries of the demo account at volumes that make paging and search real. */
-export const DEMO_VOLUMES = { players: 2000, logEntries: 100_000, ledgerEntries: 12_000 } as const;
+export const DEMO_VOLUMES = { players: 2000, logEntries: 100_000, ledgerEntries: 12_000, requests: 400 } as const;
 
-export function seedHistoryVolumes(store: Store, accountId: string, now: Millis, volumes: { players: number; logEntries: number; ledgerEntries: number } = DEMO_VOLUMES): void {
+export function seedHistoryVolumes(store: Store, accountId: string, now: Millis, volumes: { players: number; logEntries: number; ledgerEntries: number; requests?: number } = DEMO_VOLUMES): void {
   const servers = store.serversOf(accountId).map((server) => ({ id: server.id, name: server.name }));
   const players = demoPlayers(volumes.players, servers.map((server) => server.id));
   const bots = store.botsOf(accountId).filter((bot) => bot.serverId !== null);
   seedPlayers(store, accountId, players, now);
   store.logs.addMany(demoLogEntries(accountId, volumes.logEntries, now, players, bots, servers));
   seedWallets(store, accountId, players, now, volumes.ledgerEntries);
+  seedRequests(store, accountId, players, now, volumes.requests ?? 0);
+}
+
+/**
+ * The latest chat commands over the last 12 hours, oldest first; the newest few kits are still being delivered when
+ * the service starts, so the feed's counts move at once.
+ */
+function seedRequests(store: Store, accountId: string, players: readonly DemoPlayer[], now: Millis, count: number): void {
+  const random = createRandom(29);
+  const start = now - 12 * HOUR;
+  for (let i = 0; i < count; i += 1) {
+    const player = random.chance(0.95) ? random.pick(players) : null;
+    const asker = player && { key: player.key, name: player.gamertag, tribe: player.tribe, implant: player.implant, serverId: player.serverIds[0] ?? '' };
+    const at = i >= count - 3 ? now - (count - i) * 5_000 : Math.round(start + (i * (now - MINUTE - start)) / count);
+    const ask = i >= count - 3 ? { command: 'kit', kit: 'Tamer', total: 4, refusal: null } : randomAsk(random);
+    store.requests.add(advanced(requestOf(accountId, asker, ask, at), now));
+  }
 }
 
 /** The directory: about one in twenty online now, the rest seen over the last 60 days; some changed tribes. */

@@ -1,7 +1,7 @@
 import type { Clock } from './clock.ts';
 import { playtimeFactor } from './community/boost-watch.ts';
-import { KIT_NAMES, PLACES } from './demo-logs.ts';
 import type { Random } from './random.ts';
+import { randomAsk, requestOf } from './requests-simulator.ts';
 import type { Store } from './store.ts';
 
 /** How often the simulated players do something; each pass does a handful of cheap writes. */
@@ -44,22 +44,13 @@ export class HistorySimulator {
       // A points boost running on that server multiplies the earnings.
       const amount = Math.round(10 * playtimeFactor(this.store, this.accountId, playedOn, now));
       this.store.wallets.addEntry({ accountId: this.accountId, xuid: player.xuid, gamertag, at: now, kind: 'playtime', amount, minutes: 30, serverId: playedOn });
-      // Now and then a chat command.
+      // Now and then a chat command; a kit costs points unless the bot turned it down.
       if (this.random.chance(0.4)) {
-        const command = this.random.pick(['kit', 'tp', 'points']);
-        const name = command === 'kit' ? this.random.pick(KIT_NAMES) : command === 'tp' ? this.random.pick(PLACES) : '';
-        const total = command === 'kit' ? this.random.between(0, 3) : 0;
-        const serverId = player.servers[0]?.serverId ?? '';
-        this.store.logs.add({
-          accountId: this.accountId,
-          type: 'request',
-          at: now,
-          serverId,
-          player: key,
-          data: { player: { key, name: gamertag }, command, name, status: this.random.chance(0.9) ? 'done' : 'failed', total, done: total, detail: '', rawDetail: `${player.name ?? gamertag}: /${command}${name ? ` ${name}` : ''}` },
-        });
-        if (command === 'kit') {
-          this.store.wallets.addEntry({ accountId: this.accountId, xuid: player.xuid, gamertag, at: now, kind: 'kit', amount: -Math.min(25, this.store.wallets.wallet(this.accountId, player.xuid)?.points ?? 0), detail: name });
+        const server = player.servers[0];
+        const asker = { key, name: gamertag, tribe: player.tribe ?? '', implant: server?.implant ?? '', serverId: server?.serverId ?? '' };
+        const request = this.store.requests.add(requestOf(this.accountId, asker, randomAsk(this.random), now));
+        if (request.command === 'kit' && request.status !== 'failed') {
+          this.store.wallets.addEntry({ accountId: this.accountId, xuid: player.xuid, gamertag, at: now, kind: 'kit', amount: -Math.min(25, this.store.wallets.wallet(this.accountId, player.xuid)?.points ?? 0), detail: request.kit });
         }
       }
     });

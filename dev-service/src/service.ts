@@ -36,6 +36,9 @@ import { registerKitRoutes } from './routes/kits.ts';
 import { registerLiveRoutes } from './routes/live.ts';
 import { registerLogRoutes } from './routes/logs.ts';
 import { registerPlayerRoutes } from './routes/players.ts';
+import { registerRequestRoutes } from './routes/requests.ts';
+import { registerRequestTestRoutes } from './routes/requests-test-control.ts';
+import { RequestDeliveries } from './requests-simulator.ts';
 import { registerSignInRoutes } from './routes/sign-ins.ts';
 import { registerWalletRoutes } from './routes/wallets.ts';
 import { registerUserRoutes } from './routes/users.ts';
@@ -143,7 +146,7 @@ function isApiPath(pathname: string): boolean {
   return API_PREFIXES.some((prefix) => pathname === prefix || pathname.startsWith(`${prefix}/`));
 }
 
-function buildRouter(deps: Deps, events: EventRunner, downloads: UpdateDownloads, testControl: TestControlOptions | null, nitrado: NitradoRouteOptions, api: ApiRouteOptions): Router {
+function buildRouter(deps: Deps, events: EventRunner, downloads: UpdateDownloads, testControl: TestControlOptions | null, nitrado: NitradoRouteOptions, api: ApiRouteOptions, deliveries: RequestDeliveries): Router {
   const router = new Router();
   registerAuthRoutes(router, deps);
   registerLiveRoutes(router, deps);
@@ -171,8 +174,10 @@ function buildRouter(deps: Deps, events: EventRunner, downloads: UpdateDownloads
   registerLogRoutes(router, deps);
   registerWalletRoutes(router, deps);
   registerPlayerRoutes(router, deps);
+  registerRequestRoutes(router, deps);
   registerDownloadRoutes(router, downloads);
   if (testControl) registerTestControlRoutes(router, deps, testControl);
+  if (testControl) registerRequestTestRoutes(router, deps, deliveries);
   return router;
 }
 
@@ -249,7 +254,8 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
   const nitrado = { nitrado: new NitradoStandIn(demoNitradoTokens(seed)), box: secretBox };
   const events = new EventRunner(store, clock, createRandom(seed ^ 0x0e7e47), discord);
   const api = { box: nitrado.box, events, delivery: { testReceiver: testMode ? (options.webhookTestReceiver ?? null) : null } };
-  const router = buildRouter(deps, events, downloads, testMode ? { demoSignIns, reset, downloads } : null, nitrado, api);
+  const deliveries = new RequestDeliveries(store, clock);
+  const router = buildRouter(deps, events, downloads, testMode ? { demoSignIns, reset, downloads } : null, nitrado, api, deliveries);
 
   let origins: ReadonlySet<string> = new Set();
   let hosts: ReadonlySet<string> = new Set();
@@ -331,6 +337,8 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
   // Game events go out to the accounts' webhooks in test mode too, so tests can watch a delivery arrive.
   const webhooks = new WebhookDispatcher(store, clock, api.box, (url, secret, event, data) => deliverWebhook(url, secret, event, data, clock.now(), api.delivery));
   webhooks.start();
+  // Kits' dinos arrive on the service's clock in test mode too.
+  deliveries.start();
   const simulator = testMode
     ? null
     : new FleetSimulator(store, fleet, clock, createRandom(seed), (botId) => orders.has(botId),
@@ -367,6 +375,7 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
       orders.stop();
       events.stop();
       webhooks.stop();
+      deliveries.stop();
       live.close();
       await new Promise<void>((resolve) => {
         server.close(() => resolve());

@@ -4,6 +4,7 @@ import { IN_MEMORY, openDatabase, type SqliteDatabase } from './store/database.t
 import { HistoryStore } from './store/history.ts';
 import { LogStore } from './store/logs.ts';
 import { PlayerStore } from './store/players.ts';
+import { RequestStore } from './store/requests.ts';
 import { WalletStore } from './store/wallets.ts';
 import { RewardsStore } from './store/rewards.ts';
 import { UserRecords } from './store/user-records.ts';
@@ -367,6 +368,8 @@ export class Store {
   readonly wallets: WalletStore;
   /** The player directory. */
   readonly players: PlayerStore;
+  /** The players' chat-command requests and their deliveries. */
+  readonly requests: RequestStore;
   /** Economy settings, kits, chat commands and teleport places, read from the database when asked for. */
   readonly rewards: RewardsStore;
   /** Removal of account users with their sessions and devices. */
@@ -438,6 +441,7 @@ export class Store {
     this.history = new HistoryStore(this.db, this, this.logs);
     this.wallets = new WalletStore(this.db, this, this.logs);
     this.players = new PlayerStore(this.db, this);
+    this.requests = new RequestStore(this.db, this, this.logs);
     this.rewards = new RewardsStore(this.db, this);
     this.userRecords = new UserRecords(this.db, this);
     this.nitrado = new NitradoLinks(this.db, this);

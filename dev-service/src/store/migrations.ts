@@ -398,4 +398,11 @@ export const MIGRATIONS: readonly string[] = [
   ) STRICT;
   CREATE INDEX activity_by_bot ON activity (bot_id, seq);
   `,
+  // 12: chat-command requests that are still being carried out (a kit's dinos arrive one by one) are marked, so the
+  // delivery steps find them without reading the whole table; a user limited to some servers reads the feed by server.
+  `
+  ALTER TABLE requests ADD COLUMN open INTEGER NOT NULL DEFAULT 0;
+  CREATE INDEX requests_open ON requests (seq) WHERE open = 1;
+  CREATE INDEX requests_by_server ON requests (account_id, server_id, seq);
+  `,
 ];
