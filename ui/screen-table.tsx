@@ -18,6 +18,7 @@ const LeaderboardsScreen = lazy(() =>
   import('./community/leaderboards/LeaderboardsScreen.tsx').then((module) => ({ default: module.LeaderboardsScreen })),
 );
 const PlayersScreen = lazy(() => import('./servers/players/PlayersScreen.tsx').then((module) => ({ default: module.PlayersScreen })));
+const RequestsScreen = lazy(() => import('./servers/requests/RequestsScreen.tsx').then((module) => ({ default: module.RequestsScreen })));
 const NitradoScreen = lazy(() => import('./servers/nitrado/NitradoScreen.tsx').then((module) => ({ default: module.NitradoScreen })));
 const LootPoolsScreen = lazy(() => import('./catalog/loot-pools/LootPoolsScreen.tsx').then((module) => ({ default: module.LootPoolsScreen })));
 const DeleteAccountScreen = lazy(() => import('./account/DeleteAccountScreen.tsx').then((module) => ({ default: module.DeleteAccountScreen })));
@@ -43,7 +44,7 @@ export const screenTable: ScreenTable = {
   '/players': PlayersScreen,
   '/logs': LogsScreen,
   '/nitrado': NitradoScreen,
-  '/requests': placeholderScreen('/requests'),
+  '/requests': RequestsScreen,
   '/kits': KitsScreen,
   '/commands': CommandsScreen,
   '/moderation': ModerationScreen,

@@ -68,7 +68,7 @@ export function advanced<T extends RequestInput>(request: T, now: Millis): T {
     const done = Math.min(request.total, steps);
     if (done === request.done) return request;
     if (done === request.total) return { ...request, done, status: 'done', detail: `Items and ${dinos(done)} delivered.` };
-    return { ...request, done, detail: `${done} of ${dinos(request.total)} delivered; the next is on its way.` };
+    return { ...request, done, detail: 'Items given; the next dino is on its way.' };
   }
   if (steps === 0) return request;
   return { ...request, status: 'done', detail: request.command === 'tp' ? `Teleported to ${request.kit}.` : null };

@@ -1,0 +1,76 @@
+import { RawLine } from '../../core/blocks/RawLine.tsx';
+import { SkeletonRows } from '../../core/blocks/SkeletonRows.tsx';
+import { StatusBadge } from '../../core/blocks/StatusBadge.tsx';
+import { ShortTimeStamp } from '../../shared/ShortTimeStamp.tsx';
+import { commandText } from '../players/player-rules.ts';
+import { deliveryText, requestResult, serverLabel, type RequestRecord } from './request-rules.ts';
+
+function RequestRow({ request, serverNames }: { request: RequestRecord; serverNames: ReadonlyMap<string, string> | null }) {
+  const name = request.player?.name;
+  const tribe = request.player?.tribe;
+  const delivery = deliveryText(request);
+  const server = serverLabel(request.serverId, serverNames);
+  const command = commandText(request.command, request.kit);
+  return (
+    <tr>
+      <td>
+        <ShortTimeStamp at={request.at} />
+      </td>
+      <td>
+        <div className="cell-ellipsis" title={name || undefined}>
+          {name ? name : 'Unknown'}
+        </div>
+        {tribe && <div className="requests-sub cell-ellipsis">{tribe}</div>}
+      </td>
+      <td className="mono cell-ellipsis" title={command}>
+        {command}
+      </td>
+      <td className="cell-ellipsis" title={server || undefined}>
+        {server}
+      </td>
+      <td>
+        <div className="requests-result">
+          <StatusBadge {...requestResult(request.command, request.status)} />
+          {delivery !== null && <span className="requests-sub">{delivery}</span>}
+        </div>
+        {request.detail && (
+          <div className="requests-sub cell-ellipsis" title={request.detail}>
+            {request.detail}
+          </div>
+        )}
+        <RawLine raw={request.rawDetail} />
+      </td>
+    </tr>
+  );
+}
+
+/** The feed's rows, newest first; placeholder rows until the first answer. */
+export function RequestsTable({ requests, serverNames }: { requests: readonly RequestRecord[] | null; serverNames: ReadonlyMap<string, string> | null }) {
+  return (
+    <table className="table table-fixed requests-table" aria-label="Requests">
+      <colgroup>
+        <col style={{ width: 120 }} />
+        <col />
+        <col style={{ width: 140 }} />
+        <col style={{ width: 180 }} />
+        <col style={{ width: '34%' }} />
+      </colgroup>
+      <thead>
+        <tr>
+          <th scope="col">When</th>
+          <th scope="col">Player</th>
+          <th scope="col">Command</th>
+          <th scope="col">Server</th>
+          <th scope="col">Result</th>
+        </tr>
+      </thead>
+      <tbody>
+        {requests === null ? (
+          <SkeletonRows columns={5} />
+        ) : (
+          requests.map((request) => <RequestRow key={request.id} request={request} serverNames={serverNames} />)
+        )}
+      </tbody>
+    </table>
+  );
+}
