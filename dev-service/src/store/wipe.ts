@@ -188,6 +188,7 @@ export class WipeStore {
           break;
       }
     }
-    return counts;
+    // Answered in the order picked, as the screen lists them.
+    return Object.fromEntries(choice.what.map((kind) => [kind, counts[kind] ?? 0]));
   }
 }
