@@ -1,4 +1,5 @@
 import assert from 'node:assert/strict';
+import { readFileSync, readdirSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { DEMO } from '../src/demo-data.ts';
 import { TestService } from './harness.ts';
@@ -36,6 +37,30 @@ const ROUTES: readonly Row[] = [
   { method: 'POST', path: '/admin/machines/pc_unknown/reject', operator: 404 },
   { method: 'PATCH', path: '/admin/machines/pc_unknown', body: { name: 'Rack 1' }, operator: 404 },
 ];
+
+/** Every `/admin` route the route files register, as "METHOD /admin/pattern". */
+function registeredAdminRoutes(): string[] {
+  const folder = new URL('../src/routes/', import.meta.url);
+  const found: string[] = [];
+  for (const name of readdirSync(folder)) {
+    const source = readFileSync(new URL(name, folder), 'utf8');
+    for (const match of source.matchAll(/router\.(get|post|put|patch|delete)\(\s*['`](\/admin[^'`]*)['`]/g)) {
+      found.push(`${(match[1] as string).toUpperCase()} ${match[2] as string}`);
+    }
+  }
+  return found;
+}
+
+test('every registered /admin route has its row in the table', () => {
+  const registered = registeredAdminRoutes();
+  assert.ok(registered.length >= ROUTES.length / 2, 'the route files were read');
+  for (const route of registered) {
+    const [method, pattern] = route.split(' ') as [string, string];
+    const shape = new RegExp(`^${pattern.replace(/:[a-zA-Z]+/g, '[^/]+')}$`);
+    const covered = ROUTES.some((row) => row.method === method && shape.test(row.path.split('?')[0] as string));
+    assert.ok(covered, `${route} has no row`);
+  }
+});
 
 describe('operator routes answer operators only', () => {
   let service: TestService;

@@ -196,7 +196,7 @@ export function registerAdminAccountRoutes(router: Router, deps: Deps): void {
           store.transaction(() => {
             account.planEndsAt = end;
             store.saveAccount(account);
-            audit(auth, account.id, 'account.edit', end === null ? 'Plan has no end now' : `Plan ends ${new Date(end).toISOString()}`);
+            audit(auth, account.id, 'account.edit', end === null ? 'Plan has no end now' : `Plan ends ${new Date(end).toISOString().slice(0, 16).replace('T', ' ')} UTC`);
           });
           hub.recheck();
         }

@@ -2,7 +2,7 @@ import type { KeyboardEvent } from 'react';
 import { SkeletonRows } from '../../core/blocks/SkeletonRows.tsx';
 import { StatusBadge } from '../../core/blocks/StatusBadge.tsx';
 import type { AccountEntry } from '../accounts-list.ts';
-import { planState } from './account-rules.ts';
+import { planState, timeLeftTitle } from './account-rules.ts';
 import { accountTexts } from './account-texts.ts';
 import { TimeLeftText } from './TimeLeftText.tsx';
 
@@ -65,7 +65,7 @@ export function AccountsTable({
                 </td>
                 <td className="cell-ellipsis mono text-12">{account.owner ?? '—'}</td>
                 <td className="cell-ellipsis">{account.plan}</td>
-                <td className="cell-ellipsis">
+                <td className="cell-ellipsis" title={timeLeftTitle(account)}>
                   <TimeLeftText account={account} />
                 </td>
                 <td className="accounts-number">{account.instancesUsed}</td>

@@ -33,6 +33,13 @@ export function timeLeft(account: Pick<AccountEntry, 'expiresAt' | 'daysLeft'>, 
   return { kind: 'left', days: `${days} day${days === 1 ? '' : 's'}`, date };
 }
 
+/** The whole time-left text, for the tooltip of a column too narrow to show it all; none without an end. */
+export function timeLeftTitle(account: Pick<AccountEntry, 'expiresAt' | 'daysLeft'>, locale?: string): string | undefined {
+  const left = timeLeft(account, locale);
+  if (left.kind === 'no-end') return undefined;
+  return left.kind === 'ended' ? `Ended ${left.date}` : `${left.days} (${left.date})`;
+}
+
 /** Whether the account passes the search: its name, owner or plan holds the trimmed text, ignoring case. */
 export function matchesSearch(account: Pick<AccountEntry, 'name' | 'owner' | 'plan'>, search: string): boolean {
   const wanted = search.trim().toLowerCase();
