@@ -23,6 +23,7 @@ const zones = [
   { path: 'ui', deny: subsystems },
   { path: 'ui/screen-table.tsx' },
   { path: 'ui/main.tsx' },
+  { path: 'ui/mount-app.tsx' },
 ];
 
 const testFiles = ['ui/**/*.test.{ts,tsx}', 'ui/**/testing/**', 'e2e/**/*.ts'];

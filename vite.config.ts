@@ -2,6 +2,7 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { defineConfig, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
+import { startScreen } from './vite-plugins/start-screen.ts';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 const settings = JSON.parse(readFileSync(`${here}build-settings.json`, 'utf8')) as Record<string, unknown>;
@@ -40,12 +41,14 @@ const catalogFiles: Plugin = {
   },
 };
 
+const define = { __QUILLON_SETTINGS__: JSON.stringify(shared) };
+
 export default defineConfig({
   root: `${here}assets`,
   base: '/',
   publicDir: false,
-  plugins: [react(), displayNameInTitle, catalogFiles],
-  define: { __QUILLON_SETTINGS__: JSON.stringify(shared) },
+  plugins: [react(), displayNameInTitle, catalogFiles, startScreen({ root: here, define, programModule: 'ui/mount-app.tsx' })],
+  define,
   build: {
     outDir: process.env.QUILLON_UI_OUT || `${here}build/ui-dist`,
     emptyOutDir: true,

@@ -1,16 +1,18 @@
 // The theme and the page basics first, so that the blocks' and screens' own rules follow them.
 import '../assets/theme.css';
 import '../assets/index.css';
-import { StrictMode } from 'react';
-import { createRoot } from 'react-dom/client';
-import { App } from './core/App.tsx';
-import { screenTable } from './screen-table.tsx';
+import { startScreenShown } from './core/start-screen.ts';
+import { readStoredSignIn } from './core/stored-sign-in.ts';
 
 const root = document.getElementById('root');
-if (root) {
-  createRoot(root).render(
-    <StrictMode>
-      <App screens={screenTable} />
-    </StrictMode>,
-  );
-}
+// The store is asked at once, so that its answer is in by the time the program's script has run.
+const stored = readStoredSignIn();
+const start = () =>
+  Promise.all([import('./mount-app.tsx'), stored]).then(([{ mountApp }, signIn]) => {
+    if (root) mountApp(root, signIn);
+  });
+
+// Evaluating the program's script is the longest task of the start, and no frame is drawn while it runs: where the
+// start document shows its drawn sign-in form, that frame comes first and the program right after it.
+if (startScreenShown()) requestAnimationFrame(() => setTimeout(() => void start(), 0));
+else void start();

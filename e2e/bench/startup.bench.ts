@@ -15,6 +15,7 @@ import { parseArgs } from 'node:util';
 import { brotliCompressSync, constants as zlib } from 'node:zlib';
 import { chromium } from 'playwright-core';
 import { build } from 'vite';
+import { startScreenId } from '../../ui/core/start-screen.ts';
 import { buildUi, repoRoot } from '../browser/harness.ts';
 
 const { values: options } = parseArgs({ options: { runs: { type: 'string', default: '12' } } });
@@ -26,15 +27,21 @@ const goals = { startChunkKb: 100, afterStaticMs: 50 };
 const staticPage = `<!doctype html><html lang="en"><head><meta charset="UTF-8"><title>Static</title></head>
 <body><main><h1>${heading}</h1></main></body></html>`;
 
-// Injected before any page script: notes when the heading is first in the document (parsed or mounted), and the
-// first frame painted after that.
+// Injected before any page script: notes when the heading is first in the document (parsed or mounted), the first
+// frame painted after that, and when the program has taken over (the start document's drawn form replaced by the
+// working one; at once for pages without a drawn form).
 const probe = `(() => {
   const seen = () => [...document.querySelectorAll('h1')].some((h) => h.textContent === ${JSON.stringify(heading)});
+  const drawnForm = () => document.getElementById(${JSON.stringify(startScreenId)});
   const observer = new MutationObserver(() => {
-    if (!seen()) return;
-    observer.disconnect();
-    window.__mounted = performance.now();
-    requestAnimationFrame(() => setTimeout(() => (window.__painted = performance.now()), 0));
+    if (window.__mounted === undefined && seen()) {
+      window.__mounted = performance.now();
+      requestAnimationFrame(() => setTimeout(() => (window.__painted = performance.now()), 0));
+    }
+    if (window.__mounted !== undefined && !drawnForm()) {
+      window.__ready = performance.now();
+      observer.disconnect();
+    }
   });
   observer.observe(document, { childList: true, subtree: true });
 })();`;
@@ -107,6 +114,7 @@ function serve(uiDir: string, reactDir: string): Promise<{ server: Server; url: 
 interface Run {
   mounted: number;
   painted: number;
+  ready: number;
 }
 
 /** One cold start: a fresh browser and profile, one navigation, the probe's times. */
@@ -129,10 +137,13 @@ async function measure(url: string): Promise<Run> {
     await context.addInitScript(probe);
     const page = context.pages()[0] ?? (await context.newPage());
     await page.goto(url);
-    await page.waitForFunction(() => typeof (window as { __painted?: number }).__painted === 'number');
+    await page.waitForFunction(() => {
+      const times = window as { __painted?: number; __ready?: number };
+      return typeof times.__painted === 'number' && typeof times.__ready === 'number';
+    });
     return await page.evaluate(() => {
-      const times = window as unknown as { __mounted: number; __painted: number };
-      return { mounted: times.__mounted, painted: times.__painted };
+      const times = window as unknown as { __mounted: number; __painted: number; __ready: number };
+      return { mounted: times.__mounted, painted: times.__painted, ready: times.__ready };
     });
   } finally {
     await context.close();
@@ -150,6 +161,8 @@ const brotli = (body: Buffer) =>
   brotliCompressSync(body, { params: { [zlib.BROTLI_PARAM_QUALITY]: zlib.BROTLI_MAX_QUALITY } }).length;
 const kb = (bytes: number) => `${(bytes / 1024).toFixed(1)} KB`;
 
+const sum = (list: { brotli: number }[]) => list.reduce((total, row) => total + row.brotli, 0);
+
 async function sizes(dir: string) {
   const html = await readFile(path.join(dir, 'index.html'), 'utf8');
   // What the start document names: its script, its style sheet and any chunk it preloads.
@@ -164,9 +177,9 @@ async function sizes(dir: string) {
     }),
   );
   rows.sort((a, b) => b.brotli - a.brotli);
-  const startScript = rows.find((row) => row.start && row.file.endsWith('.js'));
-  const sum = (list: typeof rows) => list.reduce((total, row) => total + row.brotli, 0);
-  return { rows, startScript, start: sum(rows.filter((row) => row.start)), all: sum(rows) };
+  // The start's scripts: the small entry and the program's chunk that the start document preloads.
+  const startScripts = rows.filter((row) => row.start && row.file.endsWith('.js'));
+  return { rows, startScripts, start: sum(rows.filter((row) => row.start)), all: sum(rows) };
 }
 
 const ui = await buildUi('http://127.0.0.1:8080');
@@ -178,7 +191,7 @@ try {
   for (const row of figures.rows) {
     console.log(`  ${row.start ? 'start' : '     '}  ${kb(row.brotli).padStart(9)}  ${kb(row.raw).padStart(9)} raw  ${row.file}`);
   }
-  if (!figures.startScript) throw new Error('the start document names no script');
+  if (figures.startScripts.length === 0) throw new Error('the start document names no script');
 
   // One unmeasured start of each, so that the first measured run does not pay for the machine's own warm-up.
   await measure(`${url}/static.html`);
@@ -194,25 +207,29 @@ try {
   }
   process.stdout.write('\n');
 
-  const appMounted = median(app.map((run) => run.mounted));
-  const plainMounted = median(plain.map((run) => run.mounted));
-  const reactMounted = median(react.map((run) => run.mounted));
-  const appPainted = median(app.map((run) => run.painted));
-  const plainPainted = median(plain.map((run) => run.painted));
-  const startKb = figures.startScript.brotli / 1024;
-  const after = appMounted - plainMounted;
+  const figure = (list: Run[], key: keyof Run) => median(list.map((run) => run[key]));
+  const plainPainted = figure(plain, 'painted');
+  const compare = (label: string, key: keyof Run) => {
+    const ui = figure(app, key);
+    const base = figure(plain, key);
+    return `  ${label}: UI ${ui.toFixed(1)}, static page ${base.toFixed(1)}: +${(ui - base).toFixed(1)} ms, ${(ui / base).toFixed(2)}x`;
+  };
+  const painted = figure(app, 'painted') - plainPainted;
+  const reactReady = figure(react, 'ready');
+  const startKb = sum(figures.startScripts) / 1024;
   const lines = [
     `Start-up, medians of ${runs} cold starts each (ms after navigation; ${cpus().length} CPUs, ` +
       `load average ${loadavg()[0]!.toFixed(1)} at the end):`,
-    `  heading in the document: UI ${appMounted.toFixed(1)}, static page ${plainMounted.toFixed(1)}: ` +
-      `+${after.toFixed(1)} ms, ${(appMounted / plainMounted).toFixed(2)}x (goal: at most +${goals.afterStaticMs} ms)`,
-    `  React alone mounting the same heading: ${reactMounted.toFixed(1)}: +${(reactMounted - plainMounted).toFixed(1)} ms ` +
-      `after the static page; the UI is +${(appMounted - reactMounted).toFixed(1)} ms after React alone`,
-    `  first frame painted after it: UI ${appPainted.toFixed(1)}, static page ${plainPainted.toFixed(1)}: ` +
-      `+${(appPainted - plainPainted).toFixed(1)} ms, ${(appPainted / plainPainted).toFixed(2)}x`,
-    `Start chunk ${figures.startScript.file}: ${kb(figures.startScript.brotli)} brotli (goal: at most ${goals.startChunkKb} KB); ` +
-      `everything the start document names: ${kb(figures.start)}; whole build: ${kb(figures.all)}`,
-    `Verdict: start chunk ${startKb <= goals.startChunkKb ? 'within' : 'OVER'} its goal; sign-in ${after <= goals.afterStaticMs ? 'within' : 'OVER'} its goal.`,
+    compare('heading in the document', 'mounted'),
+    `${compare('sign-in painted (first frame after it)', 'painted')} (goal: at most +${goals.afterStaticMs} ms)`,
+    compare('program took over (the form works)', 'ready'),
+    `  React alone mounting the same heading: ${reactReady.toFixed(1)}, +${(reactReady - figure(plain, 'ready')).toFixed(1)} ms ` +
+      `after the static page; the program takes over +${(figure(app, 'ready') - reactReady).toFixed(1)} ms after React alone`,
+    `Start scripts ${figures.startScripts.map((row) => `${row.file} ${kb(row.brotli)}`).join(', ')}: ${startKb.toFixed(1)} KB ` +
+      `brotli (goal: at most ${goals.startChunkKb} KB); everything the start document names: ${kb(figures.start)}; ` +
+      `whole build: ${kb(figures.all)}`,
+    `Verdict: start scripts ${startKb <= goals.startChunkKb ? 'within' : 'OVER'} their goal; sign-in painted ` +
+      `${painted <= goals.afterStaticMs ? 'within' : 'OVER'} its goal.`,
   ];
   console.log(lines.join('\n'));
 } finally {

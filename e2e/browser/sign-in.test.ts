@@ -116,6 +116,39 @@ describe('sign-in', { timeout: 120_000 }, () => {
     assert.equal(await page.getByLabel('Username').inputValue(), '');
   });
 
+  it('the start document draws the form at once: what is typed before the program runs is kept; a returning user never sees it', async () => {
+    const { page } = stack.browser;
+    // Notes whether the drawn form was ever shown, i.e. present without the first script's hiding class.
+    await page.addInitScript(() => {
+      const state = window as unknown as { drawnFormShown?: boolean };
+      new MutationObserver(() => {
+        if (document.getElementById('start-screen') && !document.documentElement.classList.contains('resuming')) state.drawnFormShown = true;
+      }).observe(document, { childList: true, subtree: true });
+    });
+    // The program's script is held back until the drawn form has been typed into.
+    let release = () => {};
+    const held = new Promise<void>((resolve) => (release = resolve));
+    await page.route(/\/assets\/mount-app-[^/]+\.js$/, async (route) => {
+      await held;
+      await route.continue();
+    });
+    await page.goto(stack.service.url, { waitUntil: 'commit' });
+    await page.locator('#start-screen input[name="username"]').fill('anna');
+    await page.locator('#start-screen input[name="token"]').fill(anna);
+    release();
+    await page.locator('#start-screen').waitFor({ state: 'detached' });
+    assert.equal(await page.getByLabel('Username').inputValue(), 'anna');
+    assert.equal(await page.getByLabel('Token').inputValue(), anna);
+    await page.getByRole('button', { name: 'Sign in' }).click();
+    await signedInAs(page, 'anna');
+    assert.equal(await page.evaluate(() => (window as unknown as { drawnFormShown?: boolean }).drawnFormShown), true);
+
+    await page.unrouteAll();
+    await page.reload();
+    await signedInAs(page, 'anna');
+    assert.equal(await page.evaluate(() => (window as unknown as { drawnFormShown?: boolean }).drawnFormShown), undefined);
+  });
+
   it('explains a wrong token and a turned-off user', async () => {
     const { page } = stack.browser;
     await page.goto(stack.service.url);

@@ -7,6 +7,8 @@ import { LiveProvider } from './LiveProvider.tsx';
 import { LoginScreen } from './LoginScreen.tsx';
 import { useSession } from './session-context.ts';
 import { SessionProvider } from './SessionProvider.tsx';
+import { removeStartScreen } from './start-screen.ts';
+import type { StoredSignIn } from './stored-sign-in.ts';
 import { UpdateBanner } from './update/UpdateBanner.tsx';
 
 function Routes({ screens }: { screens: ScreenTable }) {
@@ -19,6 +21,12 @@ function Routes({ screens }: { screens: ScreenTable }) {
   useLayoutEffect(() => {
     if (redirectTo !== null) navigate(redirectTo, { replace: true });
   }, [redirectTo]);
+
+  // The start document's drawn sign-in form goes in the commit that draws the first screen, never earlier.
+  const drawn = session ? route.kind === 'signed-in' : route.kind === 'sign-in';
+  useLayoutEffect(() => {
+    if (drawn) removeStartScreen();
+  }, [drawn]);
 
   if (!session) return route.kind === 'sign-in' ? <LoginScreen /> : null;
   // The live feed and the frame stay in place while screens change (a redirect included); only the screen starts
@@ -39,10 +47,10 @@ function Routes({ screens }: { screens: ScreenTable }) {
 }
 
 /** The whole UI: the sign-in screen or the frame with the screen of the address, from the route table given. */
-export function App({ screens }: { screens: ScreenTable }) {
+export function App({ screens, stored }: { screens: ScreenTable; stored?: StoredSignIn }) {
   return (
     <>
-      <SessionProvider>
+      <SessionProvider stored={stored}>
         <Routes screens={screens} />
       </SessionProvider>
       {/* App-wide overlays: drawn over every screen, the sign-in screen included. */}

@@ -5,16 +5,20 @@ import { serverLabel } from './service-address.ts';
 import { useSession } from './session-context.ts';
 import { userTokenPrefix } from './service-tokens.ts';
 import { signInFailureMessage } from './sign-in-message.ts';
+import { readStartScreenDraft } from './start-screen.ts';
 import './login-screen.css';
 
 export function LoginScreen() {
   const { notice, backend, saved, login, forgetSaved } = useSession();
-  const [username, setUsername] = useState(saved?.username ?? '');
-  const [token, setToken] = useState(saved?.token ?? '');
-  const [remember, setRemember] = useState(saved !== null);
+  // What was typed into the start document's drawn form before the program took over is kept.
+  const [draft] = useState(readStartScreenDraft);
+  const [username, setUsername] = useState(saved?.username ?? draft?.username ?? '');
+  const [token, setToken] = useState(saved?.token ?? draft?.token ?? '');
+  const [remember, setRemember] = useState(saved !== null || draft?.remember === true);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const usernameField = useRef<HTMLInputElement>(null);
+  const tokenField = useRef<HTMLInputElement>(null);
   const submitButton = useRef<HTMLButtonElement>(null);
   const ids = useId();
 
@@ -24,8 +28,10 @@ export function LoginScreen() {
   // Focus once at start, during the commit so the first frame already has it: a recognised
   // sign-in needs only the button.
   const recognisedAtStart = useRef(recognised);
+  const tokenFocusedAtStart = useRef(draft?.focus === 'token');
   useLayoutEffect(() => {
     if (recognisedAtStart.current) submitButton.current?.focus();
+    else if (tokenFocusedAtStart.current) tokenField.current?.focus();
     else usernameField.current?.focus();
   }, []);
 
@@ -87,6 +93,7 @@ export function LoginScreen() {
           <label className="form-field">
             <span className="form-field-label">Token</span>
             <input
+              ref={tokenField}
               className="text-field mono"
               name="token"
               type="password"

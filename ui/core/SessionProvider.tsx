@@ -2,24 +2,17 @@ import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } fro
 import { postLogout, postRefresh, postSignIn, SignInError } from './auth-calls.ts';
 import { readComputerName } from './computer-name.ts';
 import { readDeviceId } from './device-id.ts';
-import { deleteSecret, readSecret, writeSecret } from './secret-store.ts';
+import { deleteSecret, writeSecret } from './secret-store.ts';
 import { isSafeBaseUrl, serviceBaseUrl, unsafeBaseUrlMessage } from './service-address.ts';
 import { SessionContext, type SessionContextValue } from './session-context.ts';
-import {
-  parseStoredSavedSignIn,
-  parseStoredSession,
-  timeLeft,
-  type SavedSignIn,
-  type Session,
-} from './session-record.ts';
+import { readStoredSignIn, type StoredSignIn } from './stored-sign-in.ts';
+import { timeLeft, type SavedSignIn, type Session } from './session-record.ts';
+import { rememberStartKind } from './start-screen.ts';
 import { accountDeletedNotice, registerSignOutHandler, signOutNotice } from './sign-out.ts';
 
 export const idleLimitMs = 7_200_000;
 export const refreshSpacingMs = 900_000;
 export const expiryTimerCapMs = 2_147_000_000;
-
-/** Left by an older version of the program; its session is not trusted any more. */
-const legacySessionKey = 'quillon.session.v1';
 
 const activityEvents = ['pointerdown', 'pointermove', 'keydown', 'wheel'] as const;
 
@@ -27,14 +20,26 @@ function ignore(): void {
   // Store failures only mean that nothing is remembered.
 }
 
-export function SessionProvider({ children, backend = serviceBaseUrl }: { children: ReactNode; backend?: string }) {
-  const [ready, setReady] = useState(false);
-  const [session, setSessionState] = useState<Session | null>(null);
+/**
+ * `stored` is what the start already read from the store (see stored-sign-in.ts); without it the provider reads it
+ * itself and draws nothing until then.
+ */
+export function SessionProvider({
+  children,
+  backend = serviceBaseUrl,
+  stored,
+}: {
+  children: ReactNode;
+  backend?: string;
+  stored?: StoredSignIn;
+}) {
+  const [ready, setReady] = useState(stored !== undefined);
+  const [session, setSessionState] = useState<Session | null>(stored?.session ?? null);
   const [notice, setNotice] = useState<string | null>(null);
-  const [saved, setSavedState] = useState<SavedSignIn | null>(null);
+  const [saved, setSavedState] = useState<SavedSignIn | null>(stored?.saved ?? null);
   // Mirrors of the state for handlers that run between renders (timers, listeners, answers).
-  const sessionRef = useRef<Session | null>(null);
-  const savedRef = useRef<SavedSignIn | null>(null);
+  const sessionRef = useRef<Session | null>(stored?.session ?? null);
+  const savedRef = useRef<SavedSignIn | null>(stored?.saved ?? null);
   const lastRefreshAttempt = useRef(0);
   const refreshInFlight = useRef(false);
 
@@ -56,28 +61,27 @@ export function SessionProvider({ children, backend = serviceBaseUrl }: { childr
     [setSession],
   );
 
-  // Restore once at start; nothing is drawn until it is done, so the sign-in form never flashes.
+  // Restore once at start unless the start did; nothing is drawn until it is done, so the sign-in form never flashes.
+  const restoredAtStart = useRef(stored !== undefined);
   useEffect(() => {
+    if (restoredAtStart.current) return;
     let cancelled = false;
-    try {
-      localStorage.removeItem(legacySessionKey);
-    } catch {
-      // Storage disabled: there is nothing to remove.
-    }
-    void Promise.all([
-      readSecret('session').catch(() => null),
-      readSecret('saved-sign-in').catch(() => null),
-    ]).then(([storedSession, storedSaved]) => {
+    void readStoredSignIn().then((restored) => {
       if (cancelled) return;
-      const restored = parseStoredSession(storedSession);
-      setSession(restored && timeLeft(restored, Date.now()) > 0 ? restored : null);
-      setSaved(parseStoredSavedSignIn(storedSaved));
+      setSession(restored.session);
+      setSaved(restored.saved);
       setReady(true);
     });
     return () => {
       cancelled = true;
     };
   }, [setSession, setSaved]);
+
+  // The next start hides the drawn blank form when it will resume a session or offer a saved sign-in.
+  const resumes = session !== null || saved !== null;
+  useEffect(() => {
+    if (ready) rememberStartKind(resumes);
+  }, [ready, resumes]);
 
   // Keep the stored session in step with the current one (an expired restore is deleted here too).
   useEffect(() => {
