@@ -103,7 +103,7 @@ export function TrackersScreen() {
                 'osd',
                 texts.osdTitle,
                 texts.osdText,
-                <CrateChooser rarities={trackerOf('osd').rarities ?? []} readOnly={readOnly} onChange={(rarities) => void save('osd')({ rarities })} />,
+                <CrateChooser rarities={trackerOf('osd').rarities ?? []} disabled={readOnly || actions.running.has('save-osd')} onChange={(rarities) => void save('osd')({ rarities })} />,
               )}
               <DropsTable drops={data.drops} now={now} />
             </>
@@ -132,13 +132,14 @@ function CrateDot({ code }: { code: string }) {
   return <span className={isCrate(code) ? `crate-dot crate-${code}` : 'crate-dot crate-none'} aria-hidden="true" />;
 }
 
-function CrateChooser({ rarities, readOnly, onChange }: { rarities: readonly string[]; readOnly: boolean; onChange: (rarities: string[]) => void }) {
+/** The crate chips; disabled while a save of the drop tracker runs, so no press is lost behind it. */
+function CrateChooser({ rarities, disabled, onChange }: { rarities: readonly string[]; disabled: boolean; onChange: (rarities: string[]) => void }) {
   return (
     <div className="crate-chooser">
       <div className="tracker-muted text-12">{texts.cratesCaption}</div>
       <div className="crate-chips" role="group" aria-label={texts.cratesCaption}>
         {crates.map((crate) => (
-          <button key={crate.code} type="button" className="chip" aria-pressed={rarities.includes(crate.code)} disabled={readOnly} onClick={() => onChange(toggleCrate(rarities, crate.code))}>
+          <button key={crate.code} type="button" className="chip" aria-pressed={rarities.includes(crate.code)} disabled={disabled} onClick={() => onChange(toggleCrate(rarities, crate.code))}>
             <CrateDot code={crate.code} />
             {crate.label}
           </button>
