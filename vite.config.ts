@@ -15,6 +15,7 @@ const shared = {
   version: process.env.QUILLON_VERSION || settings.version,
   appId: settings.appId,
   serviceBaseUrl,
+  supportAddress: settings.supportAddress,
 };
 
 const escapeHtml = (text: string) =>

@@ -6,6 +6,8 @@ declare const __QUILLON_SETTINGS__: {
   readonly version: string;
   readonly appId: string;
   readonly serviceBaseUrl: string;
+  /** Where customers write to the company, e.g. about refunds. */
+  readonly supportAddress: string;
 };
 
 export const buildSettings = __QUILLON_SETTINGS__;

@@ -48,6 +48,8 @@ describe('Delete account', () => {
   it('sends the token as typed, then ends everything without a sign-out request', async () => {
     const { calls, value } = renderScreen(() => ({ status: 204 }));
     expect(screen.getByText("This deletes Anna’s tribe straight away and signs everyone out. We can't get it back.")).toBeInTheDocument();
+    // The address comes from the build settings.
+    expect(screen.getByText(/If you might be owed a refund, email support@fenwarden\.example first\./)).toBeInTheDocument();
     fireEvent.change(screen.getByLabelText('Your current token'), { target: { value: ' fwu_x' } });
     fireEvent.change(screen.getByLabelText('Type DELETE to confirm'), { target: { value: 'DELETE' } });
     fireEvent.click(screen.getByRole('button', { name: 'Delete my account' }));

@@ -1,12 +1,13 @@
 import { LoaderCircle, TriangleAlert } from 'lucide-react';
 import { useState } from 'react';
+import { buildSettings } from '../build-settings.ts';
 import { EmptyState } from '../core/blocks/EmptyState.tsx';
 import { ErrorBanner } from '../core/blocks/ErrorBanner.tsx';
 import { PageHeader } from '../core/blocks/PageHeader.tsx';
 import { useSession } from '../core/session-context.ts';
 import { useAccess } from '../core/use-access.ts';
 import { useServiceAction } from '../core/use-service-action.ts';
-import { deleteTexts, deleteWarning, refundText, supportAddress } from './delete-account-texts.ts';
+import { deleteTexts, deleteWarning, refundText } from './delete-account-texts.ts';
 import './delete-account.css';
 
 /** Delete account: the owner confirms with the current token and the word DELETE; everyone else sees why not. */
@@ -66,7 +67,7 @@ function OwnerDeletion() {
               ))}
             </ul>
           </div>
-          <p className="delete-account-refund">{refundText(supportAddress)}</p>
+          <p className="delete-account-refund">{refundText(buildSettings.supportAddress)}</p>
           <label className="form-field-control">
             <span className="form-field-label">{deleteTexts.tokenLabel}</span>
             <input

@@ -1,11 +1,12 @@
 import { LoaderCircle } from 'lucide-react';
-import { useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import type { Access, PermissionKey } from '../core/access.ts';
 import { InlineConfirm } from '../core/blocks/InlineConfirm.tsx';
 import { SidePanel } from '../core/blocks/SidePanel.tsx';
 import { TokenReveal } from '../core/blocks/TokenReveal.tsx';
 import type { ServerRecord } from '../core/overview-types.ts';
 import { servicePath } from '../core/service-path.ts';
+import { useLeaveGuard } from '../core/use-leave-guard.ts';
 import { useServiceAction } from '../core/use-service-action.ts';
 import { PermissionPicker } from './PermissionPicker.tsx';
 import { heldKeys, sameScope, sameSet, type AccountUser, type ServerScope } from './user-rules.ts';
@@ -42,6 +43,13 @@ export function UserPanel({
     setScope(nextScope);
   };
   const ignore = () => undefined;
+  // Going to another screen with unsaved keys or servers asks first.
+  const leaving = useLeaveGuard(changed);
+  const asking = leaving.destination !== null;
+  const keepButton = useRef<HTMLButtonElement>(null);
+  useEffect(() => {
+    if (asking) keepButton.current?.focus();
+  }, [asking]);
 
   const save = () => {
     action.run('save', 'PATCH', path, { permissions: keys, serverIds: scope }).then(ignore, ignore);
@@ -60,6 +68,17 @@ export function UserPanel({
   return (
     <SidePanel title={<span className="mono">{user.username}</span>} onClose={onClose} error={action.error}>
       <div className="user-panel-body">
+        {asking && (
+          <div className="user-panel-row tinted tinted-warn" role="group" aria-label={userTexts.leaveQuestion}>
+            <p className="user-panel-line">{userTexts.leaveQuestion}</p>
+            <button ref={keepButton} type="button" className="button button-secondary button-small" onClick={leaving.stay}>
+              {userTexts.keepEditing}
+            </button>
+            <button type="button" className="button button-danger button-small" onClick={leaving.leave}>
+              {userTexts.leave}
+            </button>
+          </div>
+        )}
         <PermissionPicker
           keys={keys}
           scope={scope}

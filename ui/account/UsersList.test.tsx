@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { currentAddress, navigate } from '../core/hash-router.ts';
 import { stubService, type Answer, type RecordedCall } from '../core/testing/fake-service.ts';
 import { serverRecord } from '../core/testing/fleet-fixtures.ts';
 import { sessionFixture } from '../core/testing/session-fixture.ts';
@@ -140,6 +141,32 @@ describe('App Permissions users list', () => {
     expect(changes(calls)).toEqual([
       'PATCH /account/users/u1 {"permissions":["bots.manage","data.wipe","commands.edit"],"serverIds":["s1"]}',
     ]);
+  });
+
+  it('leaving with unsaved edits asks first; saved or undone edits let the user go', async () => {
+    navigate('/permissions', { force: true });
+    renderScreen([owner, ben]);
+    await settle();
+    fireEvent.click(screen.getByText('ben'));
+    fireEvent.click(screen.getByRole('checkbox', { name: /Chat commands and kits/ }));
+    act(() => navigate('/bots'));
+    expect(currentAddress()).toBe('/permissions');
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Keep editing' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Keep editing' }));
+    expect(screen.queryByText('Leave without saving your changes?')).toBeNull();
+    expect(screen.getByRole('checkbox', { name: /Chat commands and kits/ })).toBeChecked();
+
+    fireEvent.click(screen.getByRole('button', { name: 'Undo' }));
+    act(() => navigate('/bots'));
+    expect(currentAddress()).toBe('/bots');
+
+    // The screen stays mounted here (no route table), so the same panel is edited again.
+    act(() => navigate('/permissions', { force: true }));
+    fireEvent.click(screen.getByRole('checkbox', { name: /Chat commands and kits/ }));
+    act(() => navigate('/bots'));
+    expect(currentAddress()).toBe('/permissions');
+    fireEvent.click(screen.getByRole('button', { name: 'Leave' }));
+    expect(currentAddress()).toBe('/bots');
   });
 
   it('a user limited to some servers: "All servers" disabled, a new user starts with no servers', async () => {

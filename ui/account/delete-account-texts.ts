@@ -1,6 +1,3 @@
-/** Where customers ask about refunds. Kept here until the build settings carry it beside the service address. */
-export const supportAddress = 'support@fenwarden.example';
-
 export const deleteTexts = {
   title: 'Delete account',
   status: "This can't be undone.",
