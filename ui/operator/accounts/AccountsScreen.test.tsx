@@ -196,6 +196,37 @@ describe('Account panel', () => {
     expect(within(panel).getByRole('button', { name: 'Set' })).toBeDisabled();
   });
 
+  it('after Set, the reloaded end shows as the same date in the field and the time text; the field follows later ends', async () => {
+    let current = accounts;
+    serve((call) => {
+      if (call.method === 'PATCH') {
+        const { expiresAt } = JSON.parse(call.body ?? '{}') as { expiresAt: string };
+        current = [entry({ expiresAt, daysLeft: 400 })];
+        return { status: 200, body: {} };
+      }
+      if (call.method === 'POST') {
+        const later = new Date(Date.parse(current[0]?.expiresAt ?? '') + 7 * 86_400_000).toISOString();
+        current = [entry({ expiresAt: later, daysLeft: 407 })];
+        return { status: 200, body: {} };
+      }
+      return call.path === '/admin/accounts' ? { status: 200, body: current } : undefined;
+    });
+    render(<AccountsScreen />, { wrapper });
+    await settle();
+    const panel = await openAccount('Ragnarok Rising');
+    fireEvent.change(within(panel).getByLabelText('Ends on'), { target: { value: '2031-01-02' } });
+    fireEvent.click(within(panel).getByRole('button', { name: 'Set' }));
+    await settle();
+    expect(within(panel).getByLabelText('Ends on')).toHaveValue('2031-01-02');
+    expect(within(panel).getByRole('button', { name: 'Set' })).toBeDisabled();
+    const shown = new Date(2031, 0, 2).toLocaleDateString(undefined, { day: 'numeric', month: 'short' });
+    expect(within(panel).getByText(`(${shown})`)).toBeInTheDocument();
+    // A reload that brings another end moves the field along.
+    fireEvent.click(within(panel).getByRole('button', { name: '+7 days' }));
+    await settle();
+    expect(within(panel).getByLabelText('Ends on')).toHaveValue('2031-01-09');
+  });
+
   it('saves the profile only when something differs, with empty numbers as 0', async () => {
     const calls = serve();
     render(<AccountsScreen />, { wrapper });
