@@ -1,5 +1,5 @@
 import type { Clock } from './clock.ts';
-import { playtimeFactor } from './community/boost-watch.ts';
+import { runningBoost } from './community/boost-watch.ts';
 import type { Random } from './random.ts';
 import { randomAsk, requestOf } from './requests-simulator.ts';
 import type { Store } from './store.ts';
@@ -42,8 +42,10 @@ export class HistorySimulator {
       const gamertag = player.gamertag ?? player.name ?? '';
       const playedOn = player.servers.find((server) => server.online)?.serverId ?? player.servers[0]?.serverId ?? '';
       // A points boost running on that server multiplies the earnings.
-      const amount = Math.round(10 * playtimeFactor(this.store, this.accountId, playedOn, now));
-      this.store.wallets.addEntry({ accountId: this.accountId, xuid: player.xuid, gamertag, at: now, kind: 'playtime', amount, minutes: 30, serverId: playedOn });
+      const boost = runningBoost(this.store, this.accountId, playedOn, now);
+      const amount = Math.round(10 * (boost?.multiplier ?? 1));
+      const detail = boost ? `${boost.name} (${boost.multiplier}x)` : '';
+      this.store.wallets.addEntry({ accountId: this.accountId, xuid: player.xuid, gamertag, at: now, kind: 'playtime', amount, minutes: 30, serverId: playedOn, detail });
       // Now and then a chat command; a kit costs points unless the bot turned it down.
       if (this.random.chance(0.4)) {
         const server = player.servers[0];

@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { createServer, type Server } from 'node:http';
 import { after, before, describe, test } from 'node:test';
 import type { Clock } from '../src/clock.ts';
-import { BoostWatch, playtimeFactor } from '../src/community/boost-watch.ts';
+import { BoostWatch, runningBoost } from '../src/community/boost-watch.ts';
 import { CommunitySimulator } from '../src/community/community-simulator.ts';
 import { mapIs } from '../src/community/map-match.ts';
 import { DEMO } from '../src/demo-data.ts';
@@ -179,8 +179,8 @@ describe('simulated trackers', () => {
     const fields = { name: 'Happy hour', multiplier: 2.5, repeat: 'once', days: [], startMin: 0, endMin: 0, serverIds: ['srv_0'], announce: true, webhookUrl: hook, enabled: true };
     store.community.addBoost(account, { ...fields, startsAt: '2026-03-14T18:00:00.000Z', endsAt: '2026-03-14T19:00:00.000Z' });
     store.community.addBoost(account, { ...fields, name: 'Quiet', multiplier: 3, announce: false, serverIds: null, startsAt: '2026-03-14T18:30:00.000Z', endsAt: '2026-03-14T20:00:00.000Z' });
-    const watch = new BoostWatch({ store, clock, discord });
-    const announced = () => store.logs.page({ accountId: account, types: ['event'], scope: null }, 50, null).rows.map((row) => row.data.detail).reverse();
+    const watch = new BoostWatch({ store, clock, discord }, () => undefined);
+    const announced: string[] = [];
 
     const moments: [string, number, number][] = [
       ['17:00', 1, 1],
@@ -191,11 +191,11 @@ describe('simulated trackers', () => {
     ];
     for (const [time, onIsland, onRagnarok] of moments) {
       now = Date.parse(`2026-03-14T${time}:00Z`);
-      await watch.tick();
-      await watch.tick();
-      assert.deepEqual([playtimeFactor(store, account, 'srv_0', now), playtimeFactor(store, account, 'srv_1', now)], [onIsland, onRagnarok], time);
+      announced.push(...(await watch.tick()), ...(await watch.tick()));
+      const factor = (serverId: string) => runningBoost(store, account, serverId, now)?.multiplier ?? 1;
+      assert.deepEqual([factor('srv_0'), factor('srv_1')], [onIsland, onRagnarok], time);
     }
-    assert.deepEqual(announced(), ['Happy hour is on: 2.5x Points for playtime.', 'Happy hour is over.']);
+    assert.deepEqual(announced, ['Happy hour is on: 2.5x Points for playtime.', 'Happy hour is over.']);
     assert.equal(lines.length, 2);
     assert.ok(lines.every((line) => !line.includes('tracker-Token_9')), 'the webhook token is never reported');
   });
