@@ -150,4 +150,40 @@ describe('webhook dispatcher', () => {
     await settle();
     assert.equal(sent.length, MAX_IN_FLIGHT + 2);
   });
+
+  test("a webhook made through a key gets only what the key may see, and nothing while it is off", async () => {
+    const { island, scorched } = DEMO.servers;
+    const key = store.api.addKey({
+      accountId: ACCOUNT, name: 'Island bot', prefix: 'fak_abcdef', scopes: ['webhooks'], serverIds: [island], ipAllow: null,
+      disabled: false, lastUsedAt: null, lastUsedIp: null, createdBy: 'anna', createdAt: now,
+    }, 'hash-of-island-bot');
+    const target = store.api.addWebhook({
+      accountId: ACCOUNT, url: 'https://island.example/ark-events', events: ['player.joined', 'kit.used', 'points.changed'], key: key.name, keyId: key.id,
+      disabled: false, failures: 0, lastError: null,
+    }, box.seal('whsec_island'));
+    dispatcher.start();
+    const join = (xuid: string, serverId: string) => {
+      now += 1;
+      store.players.save(ACCOUNT, {
+        key: `x:${xuid}`, xuid, gamertag: `P${xuid.slice(-2)}`, name: null, tribe: null, online: true, firstSeen: now, lastSeen: now, tribes: [],
+        servers: [{ serverId, online: true, implant: '1', name: '', tribe: '', lastSeen: now }],
+      });
+    };
+    join('1001', island);
+    join('2002', scorched);
+    store.logs.add({
+      accountId: ACCOUNT, type: 'request', at: now, serverId: island, player: 'x:1001',
+      data: { player: { key: 'x:1001', name: 'P01' }, command: 'kit', name: 'starter', status: 'done', total: 0, done: 0 },
+    });
+    store.wallets.addEntry({ accountId: ACCOUNT, xuid: '1001', gamertag: 'P01', at: now, kind: 'admin', amount: 5 });
+    store.wallets.addEntry({ accountId: ACCOUNT, xuid: '2002', gamertag: 'P02', at: now, kind: 'admin', amount: 5 });
+    await tick();
+    assert.deepEqual(sent.map((entry) => [entry.event, entry.data.xuid]), [['points.changed', '1001'], ['player.joined', '1001']]);
+
+    store.api.saveKey({ ...key, disabled: true });
+    store.wallets.addEntry({ accountId: ACCOUNT, xuid: '1001', gamertag: 'P01', at: now, kind: 'admin', amount: 5 });
+    await tick();
+    assert.equal(sent.length, 2);
+    assert.equal(store.api.webhook(ACCOUNT, target.id)?.hook.failures, 0);
+  });
 });

@@ -1,7 +1,8 @@
 import type { Clock } from '../clock.ts';
 import type { SecretBox } from '../secrets/secret-box.ts';
-import type { ApiWebhookRecord } from '../store/api.ts';
+import type { ApiKeyRecord, ApiWebhookRecord } from '../store/api.ts';
 import type { Store } from '../store.ts';
+import { EVENT_SCOPES } from './api-scopes.ts';
 import { eventOfMove, eventsOfCall, eventsOfLog, type GameEvent } from './game-events.ts';
 import type { DeliveryResult } from './webhook-delivery.ts';
 
@@ -116,13 +117,38 @@ export class WebhookDispatcher {
     for (const accountId of this.movesAfter.keys()) if (!accounts.has(accountId)) this.movesAfter.delete(accountId);
     this.lastPollAt = now;
 
+    const allowed = this.keyRules(hooks);
     for (const event of events) {
       for (const hook of hooks) {
-        const wanted = hook.accountId === event.accountId && hook.events.includes(event.event) && event.at >= (hook.createdAt ?? 0);
+        const wanted = hook.accountId === event.accountId && hook.events.includes(event.event) && event.at >= (hook.createdAt ?? 0) && allowed(hook, event);
         if (wanted) this.enqueue(hook, { hookId: hook.id, accountId: hook.accountId, event: event.event, data: event.data, attempt: 1 });
       }
     }
     this.pump();
+  }
+
+  /**
+   * A webhook made through a key gets no more than the key may see: events on its servers (an event about no server,
+   * a points change, when the player was seen on one of them), within its event scopes, and nothing while the key is
+   * off or gone. Webhooks made in the app get everything they asked for.
+   */
+  private keyRules(hooks: readonly ApiWebhookRecord[]): (hook: ApiWebhookRecord, event: GameEvent) => boolean {
+    const keys = new Map<string, ApiKeyRecord>();
+    for (const accountId of new Set(hooks.filter((hook) => hook.keyId !== undefined).map((hook) => hook.accountId))) {
+      for (const key of this.store.api.keysOf(accountId)) keys.set(key.id, key);
+    }
+    return (hook, event) => {
+      if (hook.keyId === undefined) return true;
+      const key = keys.get(hook.keyId);
+      if (!key || key.disabled || !key.scopes.includes('webhooks')) return false;
+      const scope = EVENT_SCOPES[event.event];
+      if (scope !== undefined && !key.scopes.includes(scope)) return false;
+      if (key.serverIds === null) return true;
+      const serverId = event.data.serverId;
+      if (typeof serverId === 'string') return key.serverIds.includes(serverId);
+      const xuid = event.data.xuid;
+      return typeof xuid === 'string' && this.store.players.player(event.accountId, `x:${xuid}`, key.serverIds) !== null;
+    };
   }
 
   private enqueue(hook: ApiWebhookRecord, job: Job): void {
