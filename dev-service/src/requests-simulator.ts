@@ -103,14 +103,13 @@ export class RequestDeliveries {
   /** Brings every open request up to now; answers how many changed. */
   tick(): number {
     const now = this.clock.now();
-    return this.store.transaction(() => {
-      let changed = 0;
-      for (const request of this.store.requests.openRequests()) {
-        const next = advanced(request, now);
-        if (next !== request && this.store.requests.update(next)) changed += 1;
-      }
-      return changed;
+    // Most ticks find nothing due: only then is a transaction opened.
+    const due = this.store.requests.openRequests().flatMap((request) => {
+      const next = advanced(request, now);
+      return next === request ? [] : [next];
     });
+    if (due.length === 0) return 0;
+    return this.store.transaction(() => due.filter((next) => this.store.requests.update(next)).length);
   }
 
   start(intervalMs = DELIVERY_TICK_MS): void {
