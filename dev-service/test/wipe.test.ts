@@ -86,7 +86,7 @@ const choice = (what: WipeKind[], serverIds: string[] | null): WipeChoice => ({ 
 describe('wipe store', () => {
   test('the preview counts what the wipe then clears, and changes nothing itself', () => {
     const cases: [string, WipeChoice, Record<string, number>][] = [
-      ['everything on A', choice(['playtime', 'kitClaims', 'commandUses', 'players', 'tribeHistory', 'moderation'], [A]), { playtime: 5, kitClaims: 1, commandUses: 1, players: 2, tribeHistory: 1, moderation: 1 }],
+      ['everything on A', choice(['playtime', 'kitClaims', 'commandUses', 'players', 'tribeHistory', 'moderation'], [A]), { playtime: 5, kitClaims: 1, commandUses: 1, players: 2, tribeHistory: 0, moderation: 1 }],
       ['per-server kinds on all servers', choice(['playtime', 'moderation', 'tribeHistory'], null), { playtime: 10, moderation: 3, tribeHistory: 4 }],
       ['account-wide kinds ignore the servers picked', choice(['balances', 'ledger', 'signIns', 'seasons'], [A]), { balances: 3, ledger: 11, signIns: 1, seasons: 1 }],
       ['playtime and its history together', choice(['ledger', 'playtime'], [B]), { playtime: 5, ledger: 6 }],
@@ -116,7 +116,7 @@ describe('wipe store', () => {
     assert.deepEqual(afterWipe.logsOnB, before.logsOnB);
     // Only on A: gone. On both: keeps B and its tribe there. Only on B: untouched.
     assert.deepEqual(afterWipe.players, [
-      { key: 'x:200', servers: [B], tribes: ['Now', `Old on ${B}`] },
+      { key: 'x:200', servers: [B], tribes: [`Old on ${B}`] },
       { key: 'x:300', servers: [B], tribes: ['Now', `Old on ${B}`] },
     ]);
     // Playtime earned on B stays; the points stay (not picked).
@@ -130,6 +130,16 @@ describe('wipe store', () => {
     );
     assert.equal(afterWipe.signIns, 1);
     assert.deepEqual(afterWipe.seasons, ['Season 1']);
+    store.close();
+  });
+
+  test('players seen elsewhere too stay without the picked servers and their tribes there', () => {
+    const store = seeded();
+    store.wipes.wipe(choice(['players'], [A]), { at: NOW, by: 'anna' }, null);
+    assert.deepEqual(snapshot(store, ACCOUNT).players, [
+      { key: 'x:200', servers: [B], tribes: [`Old on ${B}`] },
+      { key: 'x:300', servers: [B], tribes: ['Now', `Old on ${B}`] },
+    ]);
     store.close();
   });
 

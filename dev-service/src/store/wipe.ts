@@ -88,6 +88,10 @@ export class WipeStore {
         AND (@servers IS NULL OR EXISTS (SELECT 1 FROM player_servers ps WHERE ps.account_id = @account AND ps.key = players.key AND ${onPicked('ps.server_id')}))
         AND NOT EXISTS (SELECT 1 FROM player_servers ps WHERE ps.account_id = @account AND ps.key = players.key AND NOT ${onPicked('ps.server_id')})`),
       playerServers: prepare(`DELETE FROM player_servers WHERE account_id = @account AND ${onPicked('server_id')}`),
+      // Players who stay (seen elsewhere too) lose their tribes on the picked servers with them.
+      tribesOnPicked: prepare(`UPDATE players SET tribes = (SELECT json_group_array(json(t.value)) FROM json_each(players.tribes) t
+          WHERE NOT ${onPicked("json_extract(t.value, '$.serverId')")})
+        WHERE account_id = @account AND EXISTS (SELECT 1 FROM json_each(players.tribes) t WHERE ${onPicked("json_extract(t.value, '$.serverId')")})`),
       formerTribes: prepare(`SELECT COUNT(*) AS n FROM players p, json_each(p.tribes) t WHERE p.account_id = @account AND ${FORMER_TRIBE}`),
       dropFormerTribes: prepare(`UPDATE players SET tribes = (SELECT json_group_array(json(t.value)) FROM json_each(players.tribes) t WHERE NOT (${FORMER_TRIBE}))
         WHERE account_id = @account AND EXISTS (SELECT 1 FROM json_each(players.tribes) t WHERE ${FORMER_TRIBE})`),
@@ -171,6 +175,7 @@ export class WipeStore {
           counts.players = count('playersOnPicked');
           run('playersGone');
           run('playerServers');
+          run('tribesOnPicked');
           break;
         case 'tribeHistory':
           counts.tribeHistory = count('formerTribes');
