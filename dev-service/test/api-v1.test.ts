@@ -92,6 +92,14 @@ describe('/v1', () => {
     await new Promise((resolve) => receiver.close(resolve));
   });
 
+  test('the demo keys and calls fill the API screen, and every demo webhook is paused: the demo never posts out', async () => {
+    const keys = (await service.call('GET', '/account/api-keys', { token: anna })).json as { name: string }[];
+    assert.deepEqual(keys.map((key) => key.name), ['Discord bot', 'Website shop', 'Old tracker', 'Site']);
+    const hooks = (await service.call('GET', '/account/api-webhooks', { token: anna })).json as { disabled: boolean }[];
+    assert.ok(hooks.length > 0 && hooks.every((hook) => hook.disabled));
+    assert.equal((await calls()).length, 10);
+  });
+
   test('each endpoint opens to its own scope and to no other', async () => {
     const wrong: string[] = [];
     for (const [method, path, scope] of ENDPOINTS) {

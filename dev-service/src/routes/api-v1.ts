@@ -9,8 +9,7 @@ import { noContent, ok } from '../http/reply.ts';
 import type { RequestContext, Router } from '../http/router.ts';
 import { bool, checkBody, integer, listOf, objectOf, oneOf, optional, queryInteger, text, type Checked, type Shape } from '../http/validate.ts';
 import type { Player } from '../store/players.ts';
-import type { ApiRouteOptions } from './api.ts';
-import { webhookView } from './api.ts';
+import { webhookView, type ApiRouteOptions } from './api.ts';
 
 export const V1_TEXTS = {
   notOn: "That player isn't on that server now.",
