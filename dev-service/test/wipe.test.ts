@@ -48,11 +48,15 @@ function seeded(): Store {
     earn('200', on.b, 4);
     earn('300', on.b, 1);
     store.wallets.addEntry({ accountId, xuid: '300', gamertag: 'x:300', at: NOW, kind: 'admin', amount: 500 });
+    const ask = (serverId: string, command: string, status: string) =>
+      store.requests.add({ accountId, at: NOW, serverId, playerKey: 'x:100', player: { name: 'p', tribe: '' }, command, kit: '', status, total: 0, done: 0, detail: null, rawDetail: null });
+    ask(on.a, 'kit', 'done');
+    ask(on.a, 'kit', 'delivering');
+    ask(on.a, 'tp', 'done');
+    ask(on.b, 'kit', 'done');
+    ask(on.b, 'suicide', 'failed');
     for (const [serverId, command, type] of [
       [on.a, 'kit', 'request'],
-      [on.a, 'tp', 'request'],
-      [on.b, 'kit', 'request'],
-      [on.b, 'suicide', 'request'],
       [on.a, '', 'moderation'],
       [on.b, '', 'moderation'],
       [on.b, '', 'moderation'],
@@ -76,6 +80,7 @@ function snapshot(store: Store, accountId: string) {
     logs: logCounts,
     logsOnB: perServer(B),
     players: players.map((p) => ({ key: p.key, servers: p.servers.map((s) => s.serverId).sort(), tribes: p.tribes.map((t) => t.tribe).sort() })).sort((x, y) => x.key.localeCompare(y.key)),
+    requests: (store.requests.latest({ accountId, scope: null, limit: 100, before: null }) ?? []).map((request) => `${request.serverId} ${request.command} ${request.status}`),
     signIns: store.signIns.filter((attempt) => attempt.accountId === accountId).length,
     seasons: store.wallets.seasons(accountId).map((season) => season.name),
   };
@@ -86,7 +91,8 @@ const choice = (what: WipeKind[], serverIds: string[] | null): WipeChoice => ({ 
 describe('wipe store', () => {
   test('the preview counts what the wipe then clears, and changes nothing itself', () => {
     const cases: [string, WipeChoice, Record<string, number>][] = [
-      ['everything on A', choice(['playtime', 'kitClaims', 'commandUses', 'players', 'tribeHistory', 'moderation'], [A]), { playtime: 5, kitClaims: 1, commandUses: 1, players: 2, tribeHistory: 0, moderation: 1 }],
+      // Kit claims on A: one finished (in the log too), one still delivering, one logged before requests were kept.
+      ['everything on A', choice(['playtime', 'kitClaims', 'commandUses', 'players', 'tribeHistory', 'moderation'], [A]), { playtime: 5, kitClaims: 3, commandUses: 1, players: 2, tribeHistory: 0, moderation: 1 }],
       ['per-server kinds on all servers', choice(['playtime', 'moderation', 'tribeHistory'], null), { playtime: 10, moderation: 3, tribeHistory: 4 }],
       ['account-wide kinds ignore the servers picked', choice(['balances', 'ledger', 'signIns', 'seasons'], [A]), { balances: 3, ledger: 11, signIns: 1, seasons: 1 }],
       ['playtime and its history together', choice(['ledger', 'playtime'], [B]), { playtime: 5, ledger: 6 }],
@@ -114,6 +120,7 @@ describe('wipe store', () => {
     const afterWipe = snapshot(store, ACCOUNT);
     assert.deepEqual(snapshot(store, OTHER), other);
     assert.deepEqual(afterWipe.logsOnB, before.logsOnB);
+    assert.deepEqual(afterWipe.requests, [`${B} suicide failed`, `${B} kit done`]);
     // Only on A: gone. On both: keeps B and its tribe there. Only on B: untouched.
     assert.deepEqual(afterWipe.players, [
       { key: 'x:200', servers: [B], tribes: [`Old on ${B}`] },

@@ -77,9 +77,12 @@ export class WipeStore {
       ledger: prepare('DELETE FROM ledger WHERE account_id = @account AND @servers IS NULL'),
       kitLogSearch: prepare(`DELETE FROM log_search WHERE rowid IN (SELECT seq FROM log_entries WHERE ${logWhere(`type = 'request' AND ${isKit('data')}`)})`),
       kitLog: prepare(`DELETE FROM log_entries WHERE ${logWhere(`type = 'request' AND ${isKit('data')}`)}`),
+      // A finished request is also in the log, so only the open ones (not logged yet) are counted here.
+      kitOpenRequests: prepare(`DELETE FROM requests WHERE ${logWhere(isKit('record'))} AND open = 1`),
       kitRequests: prepare(`DELETE FROM requests WHERE ${logWhere(isKit('record'))}`),
       commandLogSearch: prepare(`DELETE FROM log_search WHERE rowid IN (SELECT seq FROM log_entries WHERE ${logWhere(`type = 'request' AND ${notKit('data')}`)})`),
       commandLog: prepare(`DELETE FROM log_entries WHERE ${logWhere(`type = 'request' AND ${notKit('data')}`)}`),
+      commandOpenRequests: prepare(`DELETE FROM requests WHERE ${logWhere(notKit('record'))} AND open = 1`),
       commandRequests: prepare(`DELETE FROM requests WHERE ${logWhere(notKit('record'))}`),
       playersOnPicked: prepare(`SELECT COUNT(*) AS n FROM players WHERE account_id = @account
         AND (@servers IS NULL OR EXISTS (SELECT 1 FROM player_servers ps WHERE ps.account_id = @account AND ps.key = players.key AND ${onPicked('ps.server_id')}))`),
@@ -165,11 +168,13 @@ export class WipeStore {
           break;
         case 'kitClaims':
           run('kitLogSearch');
-          counts.kitClaims = run('kitLog') + run('kitRequests');
+          counts.kitClaims = run('kitLog') + run('kitOpenRequests');
+          run('kitRequests');
           break;
         case 'commandUses':
           run('commandLogSearch');
-          counts.commandUses = run('commandLog') + run('commandRequests');
+          counts.commandUses = run('commandLog') + run('commandOpenRequests');
+          run('commandRequests');
           break;
         case 'players':
           counts.players = count('playersOnPicked');
