@@ -26,6 +26,7 @@ const HuntsScreen = lazy(() => import('./catalog/hunts/HuntsScreen.tsx').then((m
 const GiveawaysScreen = lazy(() => import('./catalog/giveaways/GiveawaysScreen.tsx').then((module) => ({ default: module.GiveawaysScreen })));
 const DropPartyScreen = lazy(() => import('./catalog/giveaways/DropPartyScreen.tsx').then((module) => ({ default: module.DropPartyScreen })));
 const ApiScreen = lazy(() => import('./account/api/ApiScreen.tsx').then((module) => ({ default: module.ApiScreen })));
+const BotBoard = lazy(() => import('./operator/bots/BotBoard.tsx').then((module) => ({ default: module.BotBoard })));
 const PcsScreen = lazy(() => import('./operator/pcs/PcsScreen.tsx').then((module) => ({ default: module.PcsScreen })));
 const PermissionsScreen = lazy(() => import('./account/PermissionsScreen.tsx').then((module) => ({ default: module.PermissionsScreen })));
 const AccountsScreen = lazy(() => import('./operator/accounts/AccountsScreen.tsx').then((module) => ({ default: module.AccountsScreen })));
@@ -36,7 +37,7 @@ const OperatorSignInsScreen = lazy(() =>
 // The route table: the screen drawn at each address. A screen that is not built yet shows a placeholder that
 // names it; each screen replaces its own line.
 export const screenTable: ScreenTable = {
-  '/admin/bots': placeholderScreen('/admin/bots'),
+  '/admin/bots': BotBoard,
   '/admin/accounts': AccountsScreen,
   '/admin/pcs': PcsScreen,
   '/admin/sign-ins': OperatorSignInsScreen,
