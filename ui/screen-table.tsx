@@ -1,6 +1,5 @@
 import { lazy } from 'react';
 import type { ScreenTable } from './core/app-routes.ts';
-import { placeholderScreen } from './core/frame/placeholder-screens.tsx';
 
 // Each subsystem's screens are their own chunks, fetched when a screen is first opened; the start chunk keeps only
 // the core, the frame and the sign-in screen.
@@ -34,8 +33,7 @@ const OperatorSignInsScreen = lazy(() =>
   import('./operator/sign-ins/OperatorSignInsScreen.tsx').then((module) => ({ default: module.OperatorSignInsScreen })),
 );
 
-// The route table: the screen drawn at each address. A screen that is not built yet shows a placeholder that
-// names it; each screen replaces its own line.
+// The route table: the screen drawn at each address.
 export const screenTable: ScreenTable = {
   '/admin/bots': BotBoard,
   '/admin/accounts': AccountsScreen,
