@@ -100,6 +100,18 @@ describe('/v1', () => {
     assert.equal((await calls()).length, 10);
   });
 
+  test('the docs the API screen links to list every request with its scope, at the address asked', async () => {
+    const docs = await service.call('GET', '/docs');
+    assert.equal(docs.status, 200);
+    assert.equal(docs.headers.get('content-type'), 'text/plain; charset=utf-8');
+    assert.ok(docs.text.includes(`${service.url}/v1/`));
+    const missing = ENDPOINTS.filter(([method, path, scope]) => {
+      const documented = path.replace(/\/(123|whk_nope)$/, (_match, id: string) => (id === 'whk_nope' ? '/{id}' : '/{xuid}'));
+      return !docs.text.includes(`${method} ${documented}`) || !docs.text.includes(`\`${scope}\``);
+    });
+    assert.deepEqual(missing, []);
+  });
+
   test('each endpoint opens to its own scope and to no other', async () => {
     const wrong: string[] = [];
     for (const [method, path, scope] of ENDPOINTS) {

@@ -1,3 +1,4 @@
+import { readFileSync } from 'node:fs';
 import { isIP } from 'node:net';
 import { API_KEY_PREFIX, API_SCOPES, MAX_API_KEYS, WEBHOOK_EVENTS } from '../api/api-scopes.ts';
 import { addWebhook } from '../api/new-webhook.ts';
@@ -25,6 +26,9 @@ export const API_TEXTS = {
   badIp: 'Each allowed address must be an IP address.',
   keyBody: 'Send either the key settings, or disabled.',
 } as const;
+
+/** The page the API screen sends developers to; "{base}" becomes the address it was asked at. */
+const API_DOCS = readFileSync(new URL('../api/api-docs.md', import.meta.url), 'utf8');
 
 export interface ApiRouteOptions {
   readonly box: SecretBox;
@@ -193,6 +197,13 @@ export function registerApiRoutes(router: Router, deps: Deps, options: ApiRouteO
       id: call.id, at: iso(call.at), key: call.key, action: call.action, status: call.status,
       serverId: call.serverId, xuid: call.xuid, detail: call.detail, rawDetail: call.rawDetail,
     })));
+  }));
+
+  // Plain text, so any browser shows it as it is; the Host header was checked before any route runs.
+  router.get('/docs', (ctx) => ({
+    status: 200,
+    bytes: Buffer.from(API_DOCS.replaceAll('{base}', `http://${ctx.req.headers.host ?? '127.0.0.1'}`)),
+    contentType: 'text/plain; charset=utf-8',
   }));
 
   registerPublicApiRoutes(router, deps, options);
