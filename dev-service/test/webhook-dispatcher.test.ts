@@ -93,6 +93,21 @@ describe('webhook dispatcher', () => {
     assert.ok(!sent.some((entry) => entry.url.includes('paused')));
   });
 
+  test('a boss timer that changes state is a tracker.boss event; one that stays as it was is none', async () => {
+    const ragnarok = DEMO.servers.ragnarok;
+    const boss = (status: string, readyAt: number | null) => ({ serverId: ragnarok, serverName: null, boss: 'golem' as const, status, readyAt, checkedAt: now });
+    store.community.saveBosses(ACCOUNT, [boss('cooldown', now + 600_000)]);
+    hook('https://bosses.example/ark-events', ['tracker.boss']);
+    dispatcher.start();
+    await tick();
+    store.community.saveBosses(ACCOUNT, [boss('ready', null)]);
+    await tick();
+    await tick();
+    assert.deepEqual(sent.map((entry) => [entry.event, entry.data]), [
+      ['tracker.boss', { serverId: ragnarok, server: store.servers.get(ragnarok)?.name, boss: 'golem', status: 'ready', readyAt: null }],
+    ]);
+  });
+
   test(`a webhook is paused after ${PAUSE_AFTER_FAILURES} failed deliveries in a row; a success starts the count again`, async () => {
     const target = hook('https://down.example/ark-events', ['points.changed']);
     dispatcher.start();

@@ -1,4 +1,5 @@
 import type { ApiCallRecord, GameLogRow, PlayerMoveRow } from '../store/api.ts';
+import type { BossRecord } from '../store/community.ts';
 import type { WebhookEvent } from './api-scopes.ts';
 
 /** One game event for an account's webhooks: its name and the `data` of the delivered body. */
@@ -47,7 +48,7 @@ export function eventsOfLog(row: GameLogRow, serverName: (id: string) => string 
         data: { xuid: text(row.data.xuid), gamertag: text(row.data.gamertag), amount: row.data.amount, balance: row.data.balance, reason: text(row.data.reason), detail: text(row.data.detail) },
       }];
     case 'osd':
-      return [{ ...at, event: 'tracker.osd', data: { ...where, ...row.data } }];
+      return [{ ...at, event: 'tracker.osd', data: { ...where, rarity: text(row.data.rarity), lat: row.data.lat ?? null, lon: row.data.lon ?? null } }];
     default:
       return [];
   }
@@ -73,5 +74,15 @@ export function eventOfMove(accountId: string, move: PlayerMoveRow, serverName: 
     at: move.lastSeen,
     event: move.online ? 'player.joined' : 'player.left',
     data: { serverId: move.serverId, server: move.serverId === null ? null : serverName(move.serverId), xuid: move.xuid, gamertag: move.gamertag, name: move.name },
+  };
+}
+
+/** A boss timer the bots track that changed state: ready to fight, or waiting again (with when it is ready). */
+export function eventOfBoss(accountId: string, boss: BossRecord, at: number, serverName: (id: string) => string | null): GameEvent {
+  return {
+    accountId,
+    at,
+    event: 'tracker.boss',
+    data: { serverId: boss.serverId, server: serverName(boss.serverId), boss: boss.boss, status: boss.status, readyAt: boss.readyAt === null ? null : new Date(boss.readyAt).toISOString() },
   };
 }

@@ -3,7 +3,7 @@ import type { SecretBox } from '../secrets/secret-box.ts';
 import type { ApiKeyRecord, ApiWebhookRecord } from '../store/api.ts';
 import type { Store } from '../store.ts';
 import { EVENT_SCOPES } from './api-scopes.ts';
-import { eventOfMove, eventsOfCall, eventsOfLog, type GameEvent } from './game-events.ts';
+import { eventOfBoss, eventOfMove, eventsOfCall, eventsOfLog, type GameEvent } from './game-events.ts';
 import type { DeliveryResult } from './webhook-delivery.ts';
 
 /** How often new game events are read from the store. */
@@ -48,6 +48,8 @@ export class WebhookDispatcher {
   private logSeq = 0;
   private callSeq = 0;
   private readonly movesAfter = new Map<string, number>();
+  /** The last state seen of each boss timer, by account, server and boss; a change is an event. */
+  private readonly bosses = new Map<string, string>();
   /** Where an account's moves are read from when it has had no webhook so far. */
   private lastPollAt = 0;
   private readonly waiting: Job[] = [];
@@ -69,6 +71,8 @@ export class WebhookDispatcher {
     this.logSeq = newest.log;
     this.callSeq = newest.call;
     this.movesAfter.clear();
+    this.bosses.clear();
+    for (const accountId of this.store.accounts.keys()) this.bossChanges(accountId, this.clock.now(), () => null);
     this.lastPollAt = this.clock.now();
     this.timer = setInterval(() => this.poll(), WEBHOOK_POLL_MS);
     this.timer.unref();
@@ -114,6 +118,8 @@ export class WebhookDispatcher {
       for (const move of moves) events.push(eventOfMove(accountId, move, serverName));
       this.movesAfter.set(accountId, moves.length === READ_BATCH ? (moves.at(-1)?.lastSeen ?? now) : now);
     }
+    // Every account's timers are followed, so a webhook made later does not hear of an old change as new.
+    for (const accountId of this.store.accounts.keys()) events.push(...this.bossChanges(accountId, now, serverName));
     for (const accountId of this.movesAfter.keys()) if (!accounts.has(accountId)) this.movesAfter.delete(accountId);
     this.lastPollAt = now;
 
@@ -125,6 +131,17 @@ export class WebhookDispatcher {
       }
     }
     this.pump();
+  }
+
+  private bossChanges(accountId: string, now: number, serverName: (id: string) => string | null): GameEvent[] {
+    const events: GameEvent[] = [];
+    for (const boss of this.store.community.bossesOf(accountId)) {
+      const id = `${accountId}|${boss.serverId}|${boss.boss}`;
+      const before = this.bosses.get(id);
+      this.bosses.set(id, boss.status);
+      if (before !== undefined && before !== boss.status) events.push(eventOfBoss(accountId, boss, now, serverName));
+    }
+    return events;
   }
 
   /**
