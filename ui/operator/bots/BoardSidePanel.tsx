@@ -1,4 +1,4 @@
-import { useId, useState, type ReactNode, type Ref } from 'react';
+import { memo, useId, useState, type ReactNode, type Ref } from 'react';
 import { LoadedView } from '../../core/blocks/LoadedView.tsx';
 import { SidePanel } from '../../core/blocks/SidePanel.tsx';
 import { StatusBadge } from '../../core/blocks/StatusBadge.tsx';
@@ -54,9 +54,10 @@ interface OlderPages {
 
 /**
  * One bot in detail: its facts, its customer and server, its controls and its log. Built fresh for each bot. Every
- * change reloads the board and then the log; a failure stands in the red strip at the top.
+ * change reloads the board and then the log; a failure stands in the red strip at the top. Drawn again only when
+ * something it shows changes, not for every live change of the board.
  */
-export function BoardSidePanel({
+export const BoardSidePanel = memo(function BoardSidePanel({
   row,
   accounts,
   reloadBoard,
@@ -223,4 +224,4 @@ export function BoardSidePanel({
       </p>
     </SidePanel>
   );
-}
+});

@@ -89,3 +89,24 @@ describe('server choices', () => {
     ]);
   });
 });
+
+describe('order after live changes', () => {
+  it('moving rows that changed group gives the order a full sort gives', () => {
+    const records = Array.from({ length: 60 }, (_, i) =>
+      adminBot(`b${String(i).padStart(2, '0')}`, {
+        accountId: i % 7 === 0 ? null : `acc_${i % 5}`,
+        account: i % 7 === 0 ? null : `Customer ${i % 5}`,
+        windowsUser: `bot0${i % 3}`,
+      }),
+    );
+    const ranks = nameRanks(records, collator);
+    const first = buildBoard(records, instanceMap());
+    const sorted = sortBoard(first.rows, ranks);
+    const states = ['crashed', 'queued', 'stopped', 'running'];
+    const views = records.filter((_, i) => i % 4 === 1).map((record, i) => liveView(record.id, { state: states[i % states.length] }));
+    const next = buildBoard(records, instanceMap(...views), first);
+    const moved = sortBoard(next.rows, ranks, sorted);
+    expect(moved.rows.map((row) => row.record.id)).toEqual(sortBoard(next.rows, ranks).rows.map((row) => row.record.id));
+    expect(moved.rows[0]?.status.group).toBe('attention');
+  });
+});

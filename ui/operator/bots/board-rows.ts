@@ -117,48 +117,77 @@ export interface SortedBoard {
   readonly rows: readonly BoardRow[];
   readonly from: readonly BoardRow[];
   readonly ranks: NameRanks;
+  /** Places in `from`, in board order. */
   readonly order: readonly number[];
+  /** Each place's sort key (group, customer, Windows user as one number). */
+  readonly keys: readonly number[];
 }
 
-function sameSortKeys(a: readonly BoardRow[], b: readonly BoardRow[]): boolean {
-  if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i++) {
-    const x = a[i] as BoardRow;
-    const y = b[i] as BoardRow;
-    if (x !== y && (x.record !== y.record || x.status.group !== y.status.group)) return false;
+function sortKey(row: BoardRow, ranks: NameRanks): number {
+  const pool = ranks.customers.size;
+  const users = ranks.users.size + 1;
+  const customer = row.record.account === null ? pool : (ranks.customers.get(row.record.account) ?? pool);
+  const user = ranks.users.get(row.record.windowsUser) ?? users - 1;
+  return (statusGroups[row.status.group].order * (pool + 1) + customer) * users + user;
+}
+
+function comparePlaces(rows: readonly BoardRow[], keys: readonly number[], a: number, b: number): number {
+  const byKey = (keys[a] ?? 0) - (keys[b] ?? 0);
+  if (byKey !== 0) return byKey;
+  const idA = rows[a]?.record.id ?? '';
+  const idB = rows[b]?.record.id ?? '';
+  return idA < idB ? -1 : idA > idB ? 1 : 0;
+}
+
+/**
+ * The places whose row changed group since `previous`, when that is all that changed (same records, same places);
+ * null when the order has to be worked out from scratch.
+ */
+function movedPlaces(rows: readonly BoardRow[], previous: SortedBoard, ranks: NameRanks): number[] | null {
+  const { from } = previous;
+  if (previous.ranks !== ranks || from.length !== rows.length) return null;
+  const moved: number[] = [];
+  for (let i = 0; i < rows.length; i++) {
+    const x = from[i] as BoardRow;
+    const y = rows[i] as BoardRow;
+    if (x === y) continue;
+    if (x.record !== y.record) return null;
+    if (x.status.group !== y.status.group) moved.push(i);
   }
-  return true;
+  return moved;
 }
 
 /**
  * Group order (attention, progress, running, idle), then customer name and then Windows user in the locale's order.
  * Bots in the pool come after every customer: a stand-in name such as "~" would sort before letters under locale
- * collation. Ties go by bot id, so the order never depends on the answer's. While no row changed group or record,
- * the earlier order stands without sorting again.
+ * collation. Ties go by bot id, so the order never depends on the answer's. Between loads a live change moves only
+ * the rows that changed group, each to its place found by halving, instead of sorting every row again.
  */
 export function sortBoard(rows: readonly BoardRow[], ranks: NameRanks, previous?: SortedBoard): SortedBoard {
-  let order: readonly number[];
-  if (previous && previous.ranks === ranks && sameSortKeys(previous.from, rows)) {
-    order = previous.order;
+  const moved = previous ? movedPlaces(rows, previous, ranks) : null;
+  let order: number[];
+  let keys: number[];
+  if (previous && moved !== null) {
+    if (moved.length === 0) return { ...previous, rows: previous.from === rows ? previous.rows : previous.order.map((i) => rows[i] as BoardRow), from: rows };
+    keys = previous.keys.slice();
+    const leaving = new Set(moved);
+    order = previous.order.filter((place) => !leaving.has(place));
+    for (const place of moved) keys[place] = sortKey(rows[place] as BoardRow, ranks);
+    for (const place of moved) {
+      let low = 0;
+      let high = order.length;
+      while (low < high) {
+        const middle = (low + high) >>> 1;
+        if (comparePlaces(rows, keys, order[middle] as number, place) < 0) low = middle + 1;
+        else high = middle;
+      }
+      order.splice(low, 0, place);
+    }
   } else {
-    const pool = ranks.customers.size;
-    const users = ranks.users.size + 1;
-    const keys = rows.map((row) => {
-      const customer = row.record.account === null ? pool : (ranks.customers.get(row.record.account) ?? pool);
-      const user = ranks.users.get(row.record.windowsUser) ?? users - 1;
-      return (statusGroups[row.status.group].order * (pool + 1) + customer) * users + user;
-    });
-    order = rows
-      .map((_, i) => i)
-      .sort((a, b) => {
-        const byKey = (keys[a] ?? 0) - (keys[b] ?? 0);
-        if (byKey !== 0) return byKey;
-        const idA = rows[a]?.record.id ?? '';
-        const idB = rows[b]?.record.id ?? '';
-        return idA < idB ? -1 : idA > idB ? 1 : 0;
-      });
+    keys = rows.map((row) => sortKey(row, ranks));
+    order = rows.map((_, i) => i).sort((a, b) => comparePlaces(rows, keys, a, b));
   }
-  return { rows: order.map((i) => rows[i] as BoardRow), from: rows, ranks, order };
+  return { rows: order.map((i) => rows[i] as BoardRow), from: rows, ranks, order, keys };
 }
 
 export type BoardFilter = 'all' | StatusGroup | 'pool';
