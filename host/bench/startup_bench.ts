@@ -7,6 +7,9 @@ import { spawn } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 
 const runs = Number(process.env.QUILLON_STARTUP_RUNS ?? 15);
+// The probe's report that ends a run of the program's builds ("painted": the sign-in screen; "bots": the bots page
+// with its rows drawn, when QUILLON_PROBE_SIGN_IN is set); the baseline always ends at its painted page.
+const step = process.env.QUILLON_PROBE_STEP ?? 'painted';
 const executables = process.argv.slice(2);
 if (executables.length === 0) {
   console.error('usage: startup_bench.ts BASELINE EXECUTABLE...');
@@ -37,7 +40,7 @@ function peakKb(pid: number): number {
 
 type Sample = { wallMs: number; peakMb: number };
 
-function once(executable: string): Promise<Sample> {
+function once(executable: string, report: string): Promise<Sample> {
   return new Promise((resolve, reject) => {
     const started = process.hrtime.bigint();
     const child = spawn(executable, [], { stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, NO_AT_BRIDGE: '1' } });
@@ -51,15 +54,17 @@ function once(executable: string): Promise<Sample> {
     let peakMb = 0;
     child.stderr.on('data', (chunk: Buffer) => {
       stderr += chunk.toString();
-      if (wallMs === undefined && /startup-probe: painted after [\d.]+ ms/.test(stderr)) {
+      if (wallMs === undefined && new RegExp(`startup-probe: ${report} after [\\d.]+ ms`).test(stderr)) {
         wallMs = Number(process.hrtime.bigint() - started) / 1e6;
         watch();
         peakMb = Math.max(...peaks.values()) / 1024;
+        // Measured: a program that signed in may take a while to close (its keyring writes), which is not timed.
+        child.kill('SIGTERM');
       }
     });
     child.on('exit', (code) => {
       clearInterval(poll);
-      if (wallMs === undefined) reject(new Error(`${executable} exited ${code}: ${stderr}`));
+      if (wallMs === undefined) reject(new Error(`${executable} exited ${code ?? 'on a signal'}: ${stderr}`));
       else resolve({ wallMs, peakMb });
     });
   });
@@ -70,7 +75,7 @@ const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floo
 const samples = new Map<string, { wall: number[]; peak: number[] }>(executables.map((e) => [e, { wall: [], peak: [] }]));
 for (let i = 0; i < runs + 1; i++) {
   for (const executable of executables) {
-    const sample = await once(executable);
+    const sample = await once(executable, executable === executables[0] ? 'painted' : step);
     if (i === 0) continue; // first run warms the page cache
     samples.get(executable)!.wall.push(sample.wallMs);
     samples.get(executable)!.peak.push(sample.peakMb);
@@ -84,7 +89,7 @@ for (const [executable, { wall, peak }] of samples) {
   const ratios =
     executable === baseline ? '(baseline)' : `time ${(time / base.wall).toFixed(2)}x, memory ${(memory / base.peak).toFixed(2)}x the baseline`;
   console.log(
-    `${executable}: first screen painted after ${time.toFixed(1)} ms (median of ${runs}, min ${Math.min(...wall).toFixed(1)}), ` +
+    `${executable}: ${executable === baseline || step === 'painted' ? 'first screen painted' : `probe step "${step}" reached`} after ${time.toFixed(1)} ms (median of ${runs}, min ${Math.min(...wall).toFixed(1)}), ` +
       `largest process peak ${memory.toFixed(1)} MB; ${ratios}`,
   );
 }

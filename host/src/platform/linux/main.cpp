@@ -14,6 +14,7 @@
 #include "core/app.hpp"
 #include "core/asset_lookup.hpp"
 #include "core/build_settings.hpp"
+#include "core/command_bridge.hpp"
 #include "core/embedded_archive.hpp"
 #include "platform/linux/curl_http_client.hpp"
 #include "platform/linux/libsecret_backend.hpp"
@@ -62,6 +63,69 @@ quillon::PreparedStart prepare_on_startup_thread() {
   return std::move(*job.prepared);
 }
 
+#ifdef QUILLON_STARTUP_PROBE
+// Benchmark builds only. Reports "painted" once the sign-in form's token field has been painted. Given a sign-in
+// (QUILLON_PROBE_SIGN_IN="username token"), it then fills the program's own form the way typing would, submits it,
+// and reports "bots" once the bots page has drawn QUILLON_PROBE_BOTS rows (200 by default), scrolling its list.
+std::string startup_probe_script(const char* sign_in, const char* bots) {
+  quillon::Json given = nullptr;
+  if (sign_in != nullptr) {
+    const std::string text(sign_in);
+    const auto space = text.find(' ');
+    given = {{"username", text.substr(0, space)},
+             {"token", space == std::string::npos ? "" : text.substr(space + 1)},
+             {"bots", bots != nullptr ? std::atoi(bots) : 200}};
+  }
+  return "(() => { const signIn = " + given.dump() + R"js(;
+const post = (text) => requestAnimationFrame(() => requestAnimationFrame(() =>
+  window.webkit.messageHandlers.quillonStartupProbe.postMessage(text)));
+let step = 'paint';
+const type = (name, value) => {
+  const input = document.querySelector(`#root input[name="${name}"]`);
+  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, value);
+  input.dispatchEvent(new Event('input', { bubbles: true }));
+};
+const check = () => {
+  if (step === 'paint' && document.querySelector('input[type=password]')) {
+    post('painted');
+    step = signIn ? 'fill' : 'done';
+  }
+  if (step === 'fill' && !document.getElementById('start-screen') && document.querySelector('#root input[name="token"]')) {
+    type('username', signIn.username);
+    type('token', signIn.token);
+    step = 'submit';
+  }
+  const button = document.querySelector('#root button[type=submit]');
+  if (step === 'submit' && button && !button.disabled) {
+    button.click();
+    step = 'bots';
+  }
+  if (step === 'bots') {
+    // The list draws only the rows near the view: scroll it through so that every row has been drawn once.
+    for (const row of document.querySelectorAll('.bot-grid-row')) seen.add(row.dataset.botId);
+    if (seen.size >= signIn.bots) {
+      post('bots');
+      step = 'done';
+    } else if (seen.size > 0 && !scrolling) {
+      scrolling = true;
+      const area = [...ancestors(document.querySelector('.bot-grid-row'))].find((element) =>
+        /auto|scroll/.test(getComputedStyle(element).overflowY)) ?? document.scrollingElement;
+      const scroll = () => { area.scrollTop += 400; if (step === 'bots') requestAnimationFrame(scroll); };
+      requestAnimationFrame(scroll);
+    }
+  }
+  return step === 'done';
+};
+function* ancestors(element) { for (let node = element.parentElement; node; node = node.parentElement) yield node; }
+const seen = new Set();
+let scrolling = false;
+const watch = new MutationObserver(() => { if (check()) watch.disconnect(); });
+document.addEventListener('DOMContentLoaded', () => {
+  if (!check()) watch.observe(document.body, { childList: true, subtree: true, attributes: true });
+}); })();)js";
+}
+#endif
+
 }  // namespace
 
 int main(int /*argc*/, char** /*argv*/) {
@@ -90,18 +154,20 @@ int main(int /*argc*/, char** /*argv*/) {
 
   quillon::gtk::MainWindow window(settings, app.scheme(), app.bridge(), app.runner());
 #ifdef QUILLON_STARTUP_PROBE
-  // Benchmark builds only: report when the start document has been served and when the sign-in
-  // screen has been painted, then quit.
+  // Benchmark builds only: report when the start document has been served, when the sign-in screen
+  // has been painted and, when asked to sign in, when the bots page has drawn its rows; then quit.
   app.scheme().on_served([started](std::string_view key) {
     if (key != quillon::kStartDocumentKey) return;
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - started;
     std::fprintf(stderr, "startup-probe: start document served after %.3f ms\n", elapsed.count());
   });
-  window.on_first_paint("input[type=password]", [started] {
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - started;
-    std::fprintf(stderr, "startup-probe: painted after %.3f ms\n", elapsed.count());
-    gtk_main_quit();
-  });
+  const char* probe_sign_in = std::getenv("QUILLON_PROBE_SIGN_IN");
+  window.add_probe(startup_probe_script(probe_sign_in, std::getenv("QUILLON_PROBE_BOTS")),
+                   [started, signs_in = probe_sign_in != nullptr](const std::string& step) {
+                     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - started;
+                     std::fprintf(stderr, "startup-probe: %s after %.3f ms\n", step.c_str(), elapsed.count());
+                     if (step == "bots" || (step == "painted" && !signs_in)) gtk_main_quit();
+                   });
 #endif
   window.show();
   gtk_main();

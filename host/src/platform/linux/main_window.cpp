@@ -119,7 +119,7 @@ struct MainWindow::Impl {
   const CommandBridge& bridge;
   TaskRunner& runner;
   std::string scheme_name;
-  std::function<void()> first_paint;
+  std::function<void(const std::string&)> probe_message;
   GObjectPtr<WebKitUserContentManager> content_manager;
   GtkWidget* window = nullptr;         // owned by GTK's toplevel list until destroyed
   WebKitWebView* web_view = nullptr;   // owned by window
@@ -307,27 +307,18 @@ MainWindow::MainWindow(const BuildSettings& settings, const AppScheme& scheme, c
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::on_first_paint(const std::string& ready_selector, std::function<void()> painted) {
-  impl_->first_paint = std::move(painted);
-  // Selector as a JSON string: the script stays well-formed whatever it holds.
-  const std::string selector = Json(ready_selector).dump();
-  const std::string script =
-      "(() => { const ready = () => document.querySelector(" + selector + ");"
-      "const report = () => requestAnimationFrame(() => requestAnimationFrame(() =>"
-      " window.webkit.messageHandlers.quillonStartupProbe.postMessage('painted')));"
-      "if (ready()) { report(); return; }"
-      "const watch = new MutationObserver(() => { if (ready()) { watch.disconnect(); report(); } });"
-      "document.addEventListener('DOMContentLoaded', () => { if (ready()) report();"
-      " else watch.observe(document.body, {childList: true, subtree: true}); }); })();";
+void MainWindow::add_probe(const std::string& script, std::function<void(const std::string&)> message) {
+  impl_->probe_message = std::move(message);
   WebKitUserScript* probe = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(impl_->content_manager.get(), probe);
   webkit_user_script_unref(probe);
   g_signal_connect(impl_->content_manager.get(), "script-message-received::quillonStartupProbe",
-                   G_CALLBACK(+[](WebKitUserContentManager*, gpointer, gpointer data) {
-                     guarded("the start-up probe", [data] {
+                   G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+                     guarded("the start-up probe", [result, data] {
                        auto* self = static_cast<Impl*>(data);
-                       if (self->first_paint) std::exchange(self->first_paint, nullptr)();
+                       CharPtr text(jsc_value_to_string(webkit_javascript_result_get_js_value(result)));
+                       if (self->probe_message) self->probe_message(text ? text.get() : "");
                      });
                    }),
                    impl_.get());

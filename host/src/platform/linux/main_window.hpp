@@ -24,9 +24,9 @@ class MainWindow {
 
   void show();
 
-  // Start-up benchmark builds only: `painted` runs on the main thread once an element matching
-  // `ready_selector` exists and a frame with it has been painted.
-  void on_first_paint(const std::string& ready_selector, std::function<void()> painted);
+  // Start-up benchmark builds only: runs `script` in the start document from its start; each text it
+  // posts to window.webkit.messageHandlers.quillonStartupProbe reaches `message` on the main thread.
+  void add_probe(const std::string& script, std::function<void(const std::string&)> message);
 
   struct Impl;
 
