@@ -155,7 +155,7 @@ export const BoardSidePanel = memo(function BoardSidePanel({
           <span className="board-panel-title-pc"> on {record.machine}</span>
         </>
       }
-      error={actions.error ?? paging.error}
+      error={actions.error ?? paging.error ?? log.error}
       onClose={onClose}
     >
       <div className="board-panel-part">

@@ -147,11 +147,13 @@ describe('the side panel', () => {
     await settle();
     await openBot('Island');
     const customer = within(panel()).getByLabelText('Customer');
+    customer.focus();
     expect(within(customer).getByRole('option', { name: 'Beta (off)' })).toBeTruthy();
     fireEvent.change(customer, { target: { value: 'acc_b' } });
     expect(within(panel()).getByText('Move it from Alpha to Beta? Its game closes.')).toBeTruthy();
     fireEvent.click(within(panel()).getByRole('button', { name: 'Keep' }));
     expect(changes(calls)).toEqual([]);
+    expect(document.activeElement).toBe(customer);
     fireEvent.change(customer, { target: { value: 'acc_b' } });
     fireEvent.click(within(panel()).getByRole('button', { name: 'Move' }));
     await settle();

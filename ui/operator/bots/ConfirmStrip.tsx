@@ -18,7 +18,15 @@ export function ConfirmStrip({
   onConfirm: () => void;
 }) {
   const keep = useRef<HTMLButtonElement>(null);
-  useEffect(() => keep.current?.focus(), []);
+  useEffect(() => {
+    // The control that asked (the drop-down) gets the keyboard back when the question goes.
+    const asker = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    keep.current?.focus();
+    return () => {
+      const focus = document.activeElement;
+      if (asker?.isConnected && (focus === null || focus === document.body)) asker.focus();
+    };
+  }, []);
   return (
     <div
       className="board-confirm tinted tinted-warn"

@@ -75,7 +75,7 @@ function PcActionsCell({ pc, question, actions, onAsk }: { pc: PcRecord } & Pick
     return <PcQuestionStrip label={pcTexts.turnOff} busy={busy} onKeep={() => onAsk(null)} onConfirm={() => void actions.turnOff(pc.id)} />;
   }
   return (
-    <button type="button" className="button button-secondary button-small" onClick={() => onAsk({ id: pc.id, kind: 'off' })}>
+    <button type="button" className="button button-secondary button-small" data-pc-ask={`off:${pc.id}`} onClick={() => onAsk({ id: pc.id, kind: 'off' })}>
       {pcTexts.turnOffAsk}
     </button>
   );

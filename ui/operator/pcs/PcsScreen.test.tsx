@@ -98,8 +98,10 @@ describe('PCs', () => {
     await settle();
     fireEvent.click(screen.getByRole('button', { name: 'Turn down' }));
     expect(screen.getByText('Remove it?')).toBeTruthy();
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Keep' }));
     fireEvent.click(screen.getByRole('button', { name: 'Keep' }));
     expect(screen.getByRole('button', { name: 'Approve' })).toBeTruthy();
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Turn down' }));
     fireEvent.click(screen.getByRole('button', { name: 'Turn down' }));
     fireEvent.click(screen.getByRole('button', { name: 'Remove' }));
     await settle();

@@ -1,4 +1,4 @@
-import { useCallback, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { ErrorBanner } from '../../core/blocks/ErrorBanner.tsx';
 import { LoadedView } from '../../core/blocks/LoadedView.tsx';
 import { PageHeader } from '../../core/blocks/PageHeader.tsx';
@@ -49,6 +49,24 @@ export function PcsScreen() {
   const [question, setQuestion] = useState<PcQuestion | null>(null);
   const [rename, setRename] = useState<PcRename | null>(null);
 
+  // "Keep" puts the keyboard back on the button that asked, which the question had replaced.
+  const askedBy = useRef<string | null>(null);
+  const ask = useCallback(
+    (next: PcQuestion | null) => {
+      askedBy.current = next === null && question !== null ? `${question.kind}:${question.id}` : null;
+      setQuestion(next);
+    },
+    [question],
+  );
+  useEffect(() => {
+    const key = askedBy.current;
+    if (question !== null || key === null) return;
+    askedBy.current = null;
+    Array.from(document.querySelectorAll<HTMLElement>('[data-pc-ask]'))
+      .find((element) => element.dataset.pcAsk === key)
+      ?.focus();
+  }, [question]);
+
   // An action closes the question and the rename form of its own PC only: another PC's stay as they are.
   const act = useCallback(
     (pcId: string, method: HttpMethod, path: string, body?: unknown): Promise<void> =>
@@ -80,13 +98,13 @@ export function PcsScreen() {
       <PageHeader title="PCs" status={status} />
       <div className="page-body">
         {loaded.error === null && actions.error !== null && <ErrorBanner message={actions.error} retry={retry} />}
-        <LoadedView loaded={loaded} placeholder={<PcTable pcs={undefined} at={0} question={null} rename={null} actions={pcActions} onAsk={setQuestion} onRename={setRename} />}>
+        <LoadedView loaded={loaded} placeholder={<PcTable pcs={undefined} at={0} question={null} rename={null} actions={pcActions} onAsk={ask} onRename={setRename} />}>
           {({ pcs, at }) => {
             const { waiting, others } = splitPcs(pcs);
             return (
               <>
-                {waiting.length > 0 && <WaitingPcs pcs={waiting} question={question} actions={pcActions} onAsk={setQuestion} />}
-                <PcTable pcs={others} at={at} question={question} rename={rename} actions={pcActions} onAsk={setQuestion} onRename={setRename} />
+                {waiting.length > 0 && <WaitingPcs pcs={waiting} question={question} actions={pcActions} onAsk={ask} />}
+                <PcTable pcs={others} at={at} question={question} rename={rename} actions={pcActions} onAsk={ask} onRename={setRename} />
               </>
             );
           }}

@@ -50,7 +50,12 @@ export function WaitingPcs({
               />
             ) : (
               <span className="pcs-actions">
-                <button type="button" className="button button-secondary button-small" onClick={() => onAsk({ id: pc.id, kind: 'remove' })}>
+                <button
+                  type="button"
+                  className="button button-secondary button-small"
+                  data-pc-ask={`remove:${pc.id}`}
+                  onClick={() => onAsk({ id: pc.id, kind: 'remove' })}
+                >
                   {pcTexts.turnDown}
                 </button>
                 <button type="button" className="button button-primary button-small" disabled={busy} onClick={() => void actions.approve(pc.id)}>
