@@ -56,6 +56,12 @@ export function BoardList(props: BoardListProps) {
             placeholder="Customer, server, user"
             value={search}
             onChange={(event) => props.onSearch(event.target.value)}
+            onKeyDown={(event) => {
+              // Escape empties the search and does nothing else; with an empty search it closes the panel.
+              if (event.key !== 'Escape' || search === '') return;
+              event.preventDefault();
+              props.onSearch('');
+            }}
           />
         </label>
       </div>

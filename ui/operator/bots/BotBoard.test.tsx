@@ -174,6 +174,21 @@ describe('the side panel', () => {
     expect(within(panel()).getByText('Take it back from Alpha? Its game closes.')).toBeTruthy();
   });
 
+  it('keeps the panel open when the search hides its bot; Escape empties the search first, then closes the panel', async () => {
+    renderBoard();
+    await settle();
+    await openBot('bot09');
+    const search = screen.getByRole('searchbox', { name: 'Search' });
+    fireEvent.change(search, { target: { value: 'island' } });
+    expect(screen.queryByText('Pool')).toBeNull();
+    expect(panel()).toBeTruthy();
+    fireEvent.keyDown(search, { key: 'Escape' });
+    expect((search as HTMLInputElement).value).toBe('');
+    expect(panel()).toBeTruthy();
+    fireEvent.keyDown(search, { key: 'Escape' });
+    expect(screen.queryByRole('region')).toBeNull();
+  });
+
   it('gives a pool bot to a customer at once', async () => {
     const { calls } = renderBoard();
     await settle();
