@@ -1,7 +1,7 @@
 import { memo, useRef } from 'react';
 import { rowCountsDown, type BotRow } from './bot-rows.ts';
 import { BotTableRow } from './BotTableRow.tsx';
-import { useNearView } from './use-near-view.ts';
+import { useNearView } from '../shared/lists/use-near-view.ts';
 
 /** How many rows share one block. */
 export const rowsPerBlock = 25;

@@ -1,7 +1,7 @@
 import { memo, useRef } from 'react';
 import type { BoardRow } from './board-rows.ts';
 import { BoardTableRow } from './BoardTableRow.tsx';
-import { useNearView } from './use-near-view.ts';
+import { useNearView } from '../../shared/lists/use-near-view.ts';
 
 /** How many rows share one block. */
 export const boardRowsPerBlock = 25;
