@@ -48,7 +48,7 @@ export default defineConfig({
   root: `${here}assets`,
   base: '/',
   publicDir: false,
-  plugins: [react(), displayNameInTitle, catalogFiles, startScreen({ root: here, define, programModule: 'ui/mount-app.tsx' })],
+  plugins: [react(), displayNameInTitle, catalogFiles, startScreen({ root: here, define, document: `${here}assets/index.html`, programModule: 'ui/mount-app.tsx' })],
   define,
   build: {
     outDir: process.env.QUILLON_UI_OUT || `${here}build/ui-dist`,

@@ -28,20 +28,23 @@ async function renderStartScreen(root: string, define: Record<string, string>): 
   }
 }
 
-export function startScreen(options: { root: string; define: Record<string, string>; programModule: string }): Plugin {
-  let markup = '';
+/**
+ * `document`: the program's start document (other pages built with the same configuration, such as test pages, are
+ * left as they are); `programModule`: the module the start document's entry imports after the first frame.
+ */
+export function startScreen(options: { root: string; define: Record<string, string>; document: string; programModule: string }): Plugin {
   return {
     name: 'quillon-start-screen',
     apply: 'build',
-    async buildStart() {
-      markup = await renderStartScreen(options.root, options.define);
-    },
     generateBundle() {
-      this.emitFile({ type: 'asset', fileName: flagFile, source: `${resumeFlagScript}\n` });
+      const buildsDocument = [...this.getModuleIds()].includes(options.document);
+      if (buildsDocument) this.emitFile({ type: 'asset', fileName: flagFile, source: `${resumeFlagScript}\n` });
     },
     transformIndexHtml: {
       order: 'post',
-      handler(html, context) {
+      async handler(html, context) {
+        if (context.filename !== options.document) return html;
+        const markup = await renderStartScreen(options.root, options.define);
         if (!html.includes(emptyRoot)) throw new Error(`the start document has no ${emptyRoot} to draw the start screen beside`);
         const tags: HtmlTagDescriptor[] = [{ tag: 'script', attrs: { src: `/${flagFile}` }, injectTo: 'head-prepend' }];
         // The program's own chunk is imported after the first frame, but it is fetched and parsed at once, and its

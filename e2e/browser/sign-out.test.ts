@@ -84,7 +84,11 @@ describe('sign-out by the service', { timeout: 180_000 }, () => {
     page.on('response', (answer) => {
       if (answer.status() === 401 || answer.status() === 403) refusals.push(answer.url());
     });
+    // The snapshot asked for when the feed opens must be answered first: refused, it would be a request ending the
+    // session, which is not what this test is about.
+    const snapshotAnswered = page.waitForResponse((answer) => new URL(answer.url()).pathname === '/snapshot');
     await signInAnna(page);
+    await snapshotAnswered;
     await stack.service.control('POST', `/accounts/${ragnarokRising}`, { disabled: true });
     await expectNotice(page, 'This account has been turned off.');
     assert.deepEqual(refusals, [], 'no request was refused: the feed alone ended the session');
