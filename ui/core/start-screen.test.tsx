@@ -74,8 +74,8 @@ describe('the drawn start screen', () => {
     copyField('token').focus();
     serve();
     render(<App screens={placeholderScreens} />, { container });
-    await screen.findByRole('heading', { name: 'Sign in' });
-    expect(copy()).toBeNull();
+    // The copy's own heading is there from the start: wait for the program's commit that replaces it.
+    await waitFor(() => expect(copy()).toBeNull());
     expect(screen.getByLabelText('Username')).toHaveValue('anna');
     expect(screen.getByLabelText('Token')).toHaveValue('fwu_half');
     expect(screen.getByLabelText('Token')).toHaveFocus();
@@ -87,9 +87,9 @@ describe('the drawn start screen', () => {
     copyField('username').value = 'typed-while-hidden';
     serve();
     render(<App screens={placeholderScreens} />, { container });
-    await screen.findByRole('heading', { name: 'Sign in' });
+    // The copy's own heading is there from the start: wait for the program's commit that replaces it.
+    await waitFor(() => expect(copy()).toBeNull());
     expect(screen.getByLabelText('Username')).toHaveValue('');
-    expect(copy()).toBeNull();
     expect(document.documentElement.classList.contains(resumingClass)).toBe(false);
   });
 });
