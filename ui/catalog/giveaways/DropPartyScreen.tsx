@@ -1,4 +1,5 @@
 import { PageHeader } from '../../core/blocks/PageHeader.tsx';
+import '../event-layout.css';
 import '../event-screens.css';
 import './giveaways.css';
 

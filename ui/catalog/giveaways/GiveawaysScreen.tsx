@@ -15,6 +15,7 @@ import { countPhrase } from '../../shared/event-kit/count-phrase.ts';
 import { GiveawayEditor } from './GiveawayEditor.tsx';
 import { GiveawayRuns } from './GiveawayRuns.tsx';
 import { draftOf, giveawayBody, giveawayBodyText, giveawaysPath, giveawayTexts, newGiveaway, runsOf, type Giveaway, type GiveawayDraft, type GiveawaysFeed } from './giveaway-form.ts';
+import '../event-layout.css';
 import '../event-screens.css';
 import './giveaways.css';
 

@@ -14,6 +14,7 @@ import { useEventsFeed } from '../../shared/event-kit/use-events-feed.ts';
 import { HuntEditor } from './HuntEditor.tsx';
 import { HuntRuns } from './HuntRuns.tsx';
 import { draftOf, huntBody, huntBodyText, huntsPath, huntTexts, newHunt, runsOf, type Hunt, type HuntDraft, type HuntsFeed } from './hunt-form.ts';
+import '../event-layout.css';
 import '../event-screens.css';
 
 interface OpenHunt {

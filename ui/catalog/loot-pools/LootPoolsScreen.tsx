@@ -14,6 +14,7 @@ import { eventScopeNote, useEventEditRights } from '../../shared/event-kit/event
 import { useEventsFeed } from '../../shared/event-kit/use-events-feed.ts';
 import { PoolEditor } from './PoolEditor.tsx';
 import { draftOf, lootPoolsPath, poolBody, poolBodyText, poolTexts, usedBy, type LootPool, type PoolDraft, type PoolsFeed } from './pool-form.ts';
+import '../event-layout.css';
 import './loot-pools.css';
 
 interface OpenPool {
