@@ -1,7 +1,8 @@
 import { LoaderCircle } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
+import { useState } from 'react';
 import type { Access, PermissionKey } from '../core/access.ts';
 import { InlineConfirm } from '../core/blocks/InlineConfirm.tsx';
+import { LeaveQuestion } from '../core/blocks/LeaveQuestion.tsx';
 import { SidePanel } from '../core/blocks/SidePanel.tsx';
 import { TokenReveal } from '../core/blocks/TokenReveal.tsx';
 import type { ServerRecord } from '../core/overview-types.ts';
@@ -45,11 +46,6 @@ export function UserPanel({
   const ignore = () => undefined;
   // Going to another screen with unsaved keys or servers asks first.
   const leaving = useLeaveGuard(changed);
-  const asking = leaving.destination !== null;
-  const keepButton = useRef<HTMLButtonElement>(null);
-  useEffect(() => {
-    if (asking) keepButton.current?.focus();
-  }, [asking]);
 
   const save = () => {
     action.run('save', 'PATCH', path, { permissions: keys, serverIds: scope }).then(ignore, ignore);
@@ -68,17 +64,7 @@ export function UserPanel({
   return (
     <SidePanel title={<span className="mono">{user.username}</span>} onClose={onClose} error={action.error}>
       <div className="user-panel-body">
-        {asking && (
-          <div className="user-panel-row tinted tinted-warn" role="group" aria-label={userTexts.leaveQuestion}>
-            <p className="user-panel-line">{userTexts.leaveQuestion}</p>
-            <button ref={keepButton} type="button" className="button button-secondary button-small" onClick={leaving.stay}>
-              {userTexts.keepEditing}
-            </button>
-            <button type="button" className="button button-danger button-small" onClick={leaving.leave}>
-              {userTexts.leave}
-            </button>
-          </div>
-        )}
+        {leaving.destination !== null && <LeaveQuestion onStay={leaving.stay} onLeave={leaving.leave} />}
         <PermissionPicker
           keys={keys}
           scope={scope}

@@ -3,6 +3,7 @@ import { EmptyState } from '../../core/blocks/EmptyState.tsx';
 import { ErrorBanner } from '../../core/blocks/ErrorBanner.tsx';
 import { ListRow } from '../../core/blocks/ListRow.tsx';
 import { LogsLink } from '../../core/blocks/LogsLink.tsx';
+import { LeaveQuestion } from '../../core/blocks/LeaveQuestion.tsx';
 import { PageHeader } from '../../core/blocks/PageHeader.tsx';
 import { Section } from '../../core/blocks/Section.tsx';
 import { servicePath } from '../../core/service-path.ts';
@@ -119,17 +120,7 @@ export function HuntsScreen() {
         />
       )}
       {rights.scoped && <p className="events-scope-note">{eventScopeNote}</p>}
-      {leaving.destination !== null && (
-        <div className="events-strip tinted tinted-warn" role="group" aria-label="Leave without saving your changes?">
-          <span className="events-strip-text">Leave without saving your changes?</span>
-          <button type="button" className="button button-secondary button-small" onClick={leaving.stay}>
-            Keep editing
-          </button>
-          <button type="button" className="button button-danger button-small" onClick={leaving.leave}>
-            Leave
-          </button>
-        </div>
-      )}
+      {leaving.destination !== null && <LeaveQuestion onStay={leaving.stay} onLeave={leaving.leave} />}
       <div className="events-columns">
         <div className="panel events-list-column" role="group" aria-label="Hunts">
           {hunts === undefined ? (

@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import { EmptyState } from '../../core/blocks/EmptyState.tsx';
 import { ErrorBanner } from '../../core/blocks/ErrorBanner.tsx';
+import { LeaveQuestion } from '../../core/blocks/LeaveQuestion.tsx';
 import { PageHeader } from '../../core/blocks/PageHeader.tsx';
 import { useLive } from '../../core/live-context.ts';
 import { useAccess } from '../../core/use-access.ts';
@@ -117,17 +118,7 @@ export function KitsScreen() {
           </button>
         </div>
       )}
-      {leaving.destination !== null && (
-        <div className="kits-strip tinted tinted-warn" role="group" aria-label="Leave without saving your changes?">
-          <span className="kits-strip-text">Leave without saving your changes?</span>
-          <button type="button" className="button button-secondary button-small" onClick={leaving.stay}>
-            Keep editing
-          </button>
-          <button type="button" className="button button-danger button-small" onClick={leaving.leave}>
-            Leave
-          </button>
-        </div>
-      )}
+      {leaving.destination !== null && <LeaveQuestion onStay={leaving.stay} onLeave={leaving.leave} />}
       {economySettled && !pointsOn && costlyKitOn && (
         <div className="kits-strip tinted tinted-warn">
           {currency} are off, so kits with a cost are free to claim. Turn them on under Economy, or take the costs off.

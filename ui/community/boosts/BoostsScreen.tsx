@@ -2,6 +2,7 @@ import { Plus } from 'lucide-react';
 import { useState } from 'react';
 import { EmptyState } from '../../core/blocks/EmptyState.tsx';
 import { LoadedView } from '../../core/blocks/LoadedView.tsx';
+import { LeaveQuestion } from '../../core/blocks/LeaveQuestion.tsx';
 import { PageHeader } from '../../core/blocks/PageHeader.tsx';
 import { StatusBadge } from '../../core/blocks/StatusBadge.tsx';
 import { useLive } from '../../core/live-context.ts';
@@ -85,22 +86,13 @@ export function BoostsScreen() {
     <div className="page-body boosts-screen">
       <PageHeader title={texts.title} status={boostsStatus(loaded.data)} actions={newButton} />
       {(leaving.destination !== null || pending !== null) && (
-        <div className="boosts-strip tinted tinted-warn" role="group" aria-label={texts.leaveQuestion}>
-          <span className="boosts-strip-text">{texts.leaveQuestion}</span>
-          <button
-            type="button"
-            className="button button-secondary button-small"
-            onClick={() => {
-              setPending(null);
-              leaving.stay();
-            }}
-          >
-            {texts.keepEditing}
-          </button>
-          <button type="button" className="button button-danger button-small" onClick={() => (pending !== null ? open(pending) : leaving.leave())}>
-            {texts.leave}
-          </button>
-        </div>
+        <LeaveQuestion
+          onStay={() => {
+            setPending(null);
+            leaving.stay();
+          }}
+          onLeave={() => (pending !== null ? open(pending) : leaving.leave())}
+        />
       )}
       <LoadedView loaded={loaded} placeholder={null}>
         {() => null}

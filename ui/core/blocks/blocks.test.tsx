@@ -4,6 +4,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { ErrorBanner } from './ErrorBanner.tsx';
 import { FormField } from './FormField.tsx';
 import { InlineConfirm } from './InlineConfirm.tsx';
+import { LeaveQuestion } from './LeaveQuestion.tsx';
 import { ListRow } from './ListRow.tsx';
 import { ListWithPanel } from './ListWithPanel.tsx';
 import { LogsLink } from './LogsLink.tsx';
@@ -87,6 +88,21 @@ describe('texts from the service', () => {
     );
     expect(document.querySelector('img, b')).toBeNull();
     expect(screen.getAllByText(markup).length).toBeGreaterThanOrEqual(5);
+  });
+});
+
+describe('LeaveQuestion', () => {
+  it('takes the keyboard on "Keep editing", so a stray Enter keeps the work', async () => {
+    const user = userEvent.setup();
+    const stay = vi.fn();
+    const leave = vi.fn();
+    render(<LeaveQuestion onStay={stay} onLeave={leave} />);
+    expect(screen.getByRole('group', { name: 'Leave without saving your changes?' })).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: 'Keep editing' })).toHaveFocus();
+    await user.keyboard('{Enter}');
+    expect(stay).toHaveBeenCalledTimes(1);
+    await user.click(screen.getByRole('button', { name: 'Leave' }));
+    expect(leave).toHaveBeenCalledTimes(1);
   });
 });
 
