@@ -12,10 +12,11 @@ import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
-import type { CDPSession, Page } from 'playwright-core';
+import type { CDPSession } from 'playwright-core';
 import { LocalService, buildUi, freePort, openBrowser, repoRoot } from '../browser/harness.ts';
 import { ServiceDeltas } from './service-deltas.ts';
 import { frameFigures, percentile, type FrameFigures, type TraceEvent } from './frame-trace.ts';
+import { mean, traced } from './page-trace.ts';
 
 const { values: options } = parseArgs({
   options: {
@@ -42,35 +43,6 @@ const seconds = Number(options.seconds);
 const runs = Math.max(1, Number(options.runs));
 const goalMs = 8;
 
-// The detailed timeline category records stack traces for many DOM changes, which slows the page it measures; it
-// is only needed to break the rendering work down further.
-const categories = [
-  'devtools.timeline',
-  ...(options['detailed-trace'] ? ['disabled-by-default-devtools.timeline'] : []),
-  'disabled-by-default-devtools.timeline.frame',
-  'blink.user_timing',
-  'toplevel',
-].join(',');
-
-async function traced(cdp: CDPSession, page: Page, run: () => Promise<void>): Promise<{ events: TraceEvent[]; from: number; to: number }> {
-  const events: TraceEvent[] = [];
-  const collect = ({ value }: { value: unknown[] }) => events.push(...(value as TraceEvent[]));
-  cdp.on('Tracing.dataCollected', collect);
-  const complete = new Promise<void>((resolve) => cdp.once('Tracing.tracingComplete', () => resolve()));
-  await cdp.send('Tracing.start', { categories, transferMode: 'ReportEvents' });
-  await page.evaluate(() => performance.mark('bench-window-start'));
-  await run();
-  await page.evaluate(() => performance.mark('bench-window-end'));
-  await cdp.send('Tracing.end');
-  await complete;
-  cdp.off('Tracing.dataCollected', collect);
-  const mark = (name: string) => events.find((event) => event.name === name)?.ts;
-  const from = mark('bench-window-start');
-  const to = mark('bench-window-end');
-  if (from === undefined || to === undefined) throw new Error('the trace has no window marks');
-  return { events, from, to };
-}
-
 interface ProfileNode {
   id: number;
   callFrame: { functionName: string; url: string; lineNumber: number; columnNumber: number };
@@ -96,10 +68,6 @@ async function profiled(cdp: CDPSession, run: () => Promise<void>): Promise<void
   for (const [name, micros] of [...byFunction].sort((a, b) => b[1] - a[1]).slice(0, 25)) {
     console.log(`  ${(micros / 1_000).toFixed(0).padStart(6)} ms  ${name}`);
   }
-}
-
-function mean(values: readonly number[]): number {
-  return values.length ? values.reduce((sum, value) => sum + value, 0) / values.length : 0;
 }
 
 function report(title: string, figures: FrameFigures, deltas = 0): void {
@@ -172,7 +140,8 @@ async function main(): Promise<void> {
     const cdp = await context.newCDPSession(page);
     // Warm up: the first deltas compile the code paths they run.
     await service.pushDeltas(rate, 2_000);
-    const quiet = await traced(cdp, page, () => new Promise((resolve) => setTimeout(resolve, 3_000)));
+    const detailed = { detailed: options['detailed-trace'] === true };
+    const quiet = await traced(cdp, page, () => new Promise((resolve) => setTimeout(resolve, 3_000)), detailed);
     const measured: { figures: FrameFigures; sent: number; events: TraceEvent[] }[] = [];
     for (let i = 0; i < runs; i++) {
       let run = { sent: 0, elapsedMs: 0 };
@@ -180,7 +149,7 @@ async function main(): Promise<void> {
         run = await service.pushDeltas(rate, seconds * 1_000);
         // The last delta's frame.
         await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
-      });
+      }, detailed);
       measured.push({ figures: frameFigures(busy.events, busy.from, busy.to), sent: run.sent, events: busy.events });
     }
     let runElsewhere = { sent: 0, elapsedMs: 0 };
@@ -196,7 +165,7 @@ async function main(): Promise<void> {
     const elsewhere = await traced(cdp, page, async () => {
       runElsewhere = await service.pushDeltas(rate, seconds * 1_000);
       await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
-    });
+    }, detailed);
     if (options.profile) await profiled(cdp, () => service.pushDeltas(rate, seconds * 1_000).then(() => undefined));
 
     if (options['save-trace']) await writeFile(options['save-trace'], JSON.stringify({ traceEvents: measured[0]?.events ?? [] }));

@@ -8,9 +8,9 @@
 //   npm run bench:operator -- --bots 2000 --accounts 100 --rate 100 --seconds 20 --runs 5
 
 import { parseArgs } from 'node:util';
-import type { CDPSession, Page } from 'playwright-core';
 import { LocalService, buildUi, freePort, openBrowser } from '../browser/harness.ts';
-import { frameFigures, percentile, type FrameFigures, type TraceEvent } from './frame-trace.ts';
+import { frameFigures, percentile, type FrameFigures } from './frame-trace.ts';
+import { mean, traced } from './page-trace.ts';
 
 const { values: options } = parseArgs({
   options: {
@@ -29,31 +29,6 @@ const rate = Number(options.rate);
 const seconds = Number(options.seconds);
 const runs = Math.max(1, Number(options.runs));
 const goalMs = 8;
-
-const categories = ['devtools.timeline', 'disabled-by-default-devtools.timeline.frame', 'blink.user_timing', 'toplevel'].join(',');
-
-async function traced(cdp: CDPSession, page: Page, run: () => Promise<void>): Promise<{ events: TraceEvent[]; from: number; to: number }> {
-  const events: TraceEvent[] = [];
-  const collect = ({ value }: { value: unknown[] }) => events.push(...(value as TraceEvent[]));
-  cdp.on('Tracing.dataCollected', collect);
-  const complete = new Promise<void>((resolve) => cdp.once('Tracing.tracingComplete', () => resolve()));
-  await cdp.send('Tracing.start', { categories, transferMode: 'ReportEvents' });
-  await page.evaluate(() => performance.mark('bench-window-start'));
-  await run();
-  await page.evaluate(() => performance.mark('bench-window-end'));
-  await cdp.send('Tracing.end');
-  await complete;
-  cdp.off('Tracing.dataCollected', collect);
-  const mark = (name: string) => events.find((event) => event.name === name)?.ts;
-  const from = mark('bench-window-start');
-  const to = mark('bench-window-end');
-  if (from === undefined || to === undefined) throw new Error('the trace has no window marks');
-  return { events, from, to };
-}
-
-function mean(values: readonly number[]): number {
-  return values.length ? values.reduce((sum, value) => sum + value, 0) / values.length : 0;
-}
 
 function report(title: string, figures: FrameFigures, deltas = 0): void {
   const frames = figures.perFrame;
