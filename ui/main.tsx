@@ -12,7 +12,9 @@ const start = () =>
     if (root) mountApp(root, signIn);
   });
 
-// Evaluating the program's script is the longest task of the start, and no frame is drawn while it runs: where the
-// start document shows its drawn sign-in form, that frame comes first and the program right after it.
-if (startScreenShown()) requestAnimationFrame(() => setTimeout(() => void start(), 0));
+// Fetching and evaluating the program's script is the longest work of the start, and no frame is drawn while it runs:
+// where the start document shows its drawn sign-in form, the script is asked for only once that form's frame has been
+// drawn (the second frame's callback runs after the first was painted), so the form is on screen while it loads.
+const afterFirstFrame = (then: () => void) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(then, 0)));
+if (startScreenShown()) afterFirstFrame(() => void start());
 else void start();

@@ -165,19 +165,27 @@ const sum = (list: { brotli: number }[]) => list.reduce((total, row) => total + 
 
 async function sizes(dir: string) {
   const html = await readFile(path.join(dir, 'index.html'), 'utf8');
-  // What the start document names: its script, its style sheet and any chunk it preloads.
-  const named = [...html.matchAll(/(?:src|href)="\/([^"]+)"/g)].map((match) => match[1]!);
+  // What the start document loads: the files its tags name (a disabled link names a sheet written into the document,
+  // which is not fetched), and the chunks its entry imports once the form has been drawn (the program).
+  const named = [...html.matchAll(/<(?:script|link)\b[^>]*>/g)]
+    .map((match) => match[0])
+    .filter((tag) => !/\sdisabled\b/.test(tag))
+    .flatMap((tag) => [...tag.matchAll(/(?:src|href)="\/([^"]+)"/g)].map((match) => match[1]!));
+  const entries = named.filter((file) => file.endsWith('.js'));
+  const imported = await Promise.all(
+    entries.map(async (file) => [...(await readFile(path.join(dir, file), 'utf8')).matchAll(/"(assets\/[^"]+\.js)"/g)].map((match) => match[1]!)),
+  );
+  const start = new Set([...named, ...imported.flat()]);
   const files = (await readdir(dir, { recursive: true, withFileTypes: true }))
     .filter((entry) => entry.isFile())
     .map((entry) => path.relative(dir, path.join(entry.parentPath, entry.name)));
   const rows = await Promise.all(
     files.map(async (file) => {
       const body = await readFile(path.join(dir, file));
-      return { file, raw: body.length, brotli: brotli(body), start: file === 'index.html' || named.includes(file) };
+      return { file, raw: body.length, brotli: brotli(body), start: file === 'index.html' || start.has(file) };
     }),
   );
   rows.sort((a, b) => b.brotli - a.brotli);
-  // The start's scripts: the small entry and the program's chunk that the start document preloads.
   const startScripts = rows.filter((row) => row.start && row.file.endsWith('.js'));
   return { rows, startScripts, start: sum(rows.filter((row) => row.start)), all: sum(rows) };
 }
@@ -226,7 +234,7 @@ try {
     `  React alone mounting the same heading: ${reactReady.toFixed(1)}, +${(reactReady - figure(plain, 'ready')).toFixed(1)} ms ` +
       `after the static page; the program takes over +${(figure(app, 'ready') - reactReady).toFixed(1)} ms after React alone`,
     `Start scripts ${figures.startScripts.map((row) => `${row.file} ${kb(row.brotli)}`).join(', ')}: ${startKb.toFixed(1)} KB ` +
-      `brotli (goal: at most ${goals.startChunkKb} KB); everything the start document names: ${kb(figures.start)}; ` +
+      `brotli (goal: at most ${goals.startChunkKb} KB); everything the start loads (the document included): ${kb(figures.start)}; ` +
       `whole build: ${kb(figures.all)}`,
     `Verdict: start scripts ${startKb <= goals.startChunkKb ? 'within' : 'OVER'} their goal; sign-in painted ` +
       `${painted <= goals.afterStaticMs ? 'within' : 'OVER'} its goal.`,

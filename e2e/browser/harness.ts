@@ -230,7 +230,8 @@ export async function signIn(page: Page, username: string, token: string, rememb
   await page.getByRole('button', { name: 'Sign in' }).click();
 }
 
-export const signInHeading = (page: Page) => page.getByRole('heading', { name: 'Sign in' });
+/** The program's sign-in heading (not the start document's drawn copy, which shows before the program has run). */
+export const signInHeading = (page: Page) => page.locator('#root').getByRole('heading', { name: 'Sign in' });
 
 /** The main navigation of the frame. */
 export const mainNavigation = (page: Page) => page.getByRole('navigation', { name: 'Main' });

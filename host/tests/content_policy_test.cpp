@@ -16,8 +16,8 @@ TEST(ContentPolicy, DerivesConnectSourcesFromTheServiceAddress) {
             "connect-src 'self' http://127.0.0.1:8080 ws://127.0.0.1:8080 https://api.example.net wss://api.example.net "
             "https://www.example.net wss://www.example.net; "
             "default-src 'self'; font-src 'self' data:; form-action 'none'; frame-ancestors 'none'; "
-            "img-src 'self' data: quillon-file:; object-src 'none'; script-src 'self'; "
-            "style-src 'self' 'unsafe-inline'");
+            "img-src 'self' data: quillon-file:; object-src 'none'; "
+            "script-src 'self' 'sha256-cOUMP0T21JqAh/Cyw336hSSv2gSc6lkf0PBH+kHoXgg='; style-src 'self' 'unsafe-inline'");
 }
 
 TEST(ContentPolicy, LocalServiceBaseUrlIsNotListedTwice) {

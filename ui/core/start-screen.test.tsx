@@ -1,5 +1,9 @@
 import { render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
+import { createHash } from 'node:crypto';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { App } from './App.tsx';
 import { placeholderScreens } from './frame/placeholder-screens.tsx';
@@ -134,6 +138,13 @@ describe('the resume flag', () => {
       script.remove();
       expect(document.documentElement.classList.contains(resumingClass), String(stored)).toBe(hidden);
     }
+  });
+
+  it("is the one inline script the window's policy allows, by its hash", () => {
+    // The host's policy names the hash of the exact text; a changed script would silently stop running there.
+    const policy = readFileSync(path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../host/src/core/content_policy.cpp'), 'utf8');
+    const hash = createHash('sha256').update(resumeFlagScript).digest('base64');
+    expect(policy.match(/'sha256-[A-Za-z0-9+/=]+'/g)).toEqual([`'sha256-${hash}'`]);
   });
 
   it('follows the session and the saved sign-in: set while either is kept, cleared when neither is', async () => {

@@ -32,6 +32,10 @@ void add_unique(std::vector<std::string>& list, std::string value) {
   if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(std::move(value));
 }
 
+// The start document's one inline script, allowed by its hash and nothing else: it must run before the page is first
+// drawn, so it can't wait for a file of its own. The UI's tests hold this hash to the script its build writes.
+constexpr std::string_view kStartDocumentScript = "'sha256-cOUMP0T21JqAh/Cyw336hSSv2gSc6lkf0PBH+kHoXgg='";
+
 }  // namespace
 
 std::optional<Origin> parse_origin(std::string_view url) {
@@ -110,7 +114,7 @@ std::string build_content_policy(const PolicyInputs& inputs) {
   directive("frame-ancestors", "'none'");
   directive("img-src", "'self' data: " + std::string(inputs.local_file_scheme) + ":");
   directive("object-src", "'none'");
-  directive("script-src", "'self'");
+  directive("script-src", "'self' " + std::string(kStartDocumentScript));
   directive("style-src", "'self' 'unsafe-inline'");
   return policy;
 }

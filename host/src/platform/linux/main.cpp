@@ -86,7 +86,7 @@ const type = (name, value) => {
   input.dispatchEvent(new Event('input', { bubbles: true }));
 };
 const check = () => {
-  if (step === 'paint' && document.querySelector('input[type=password]')) {
+  if (step === 'paint' && document.querySelector('input[type=password]') && document.querySelector('button[type=submit]')) {
     post('painted');
     step = signIn ? 'fill' : 'done';
   }
@@ -119,10 +119,9 @@ const check = () => {
 function* ancestors(element) { for (let node = element.parentElement; node; node = node.parentElement) yield node; }
 const seen = new Set();
 let scrolling = false;
+// Watched from the document's start: the start document draws the form before its scripts have run.
 const watch = new MutationObserver(() => { if (check()) watch.disconnect(); });
-document.addEventListener('DOMContentLoaded', () => {
-  if (!check()) watch.observe(document.body, { childList: true, subtree: true, attributes: true });
-}); })();)js";
+watch.observe(document, { childList: true, subtree: true, attributes: true }); })();)js";
 }
 #endif
 
