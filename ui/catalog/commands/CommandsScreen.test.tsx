@@ -1,38 +1,27 @@
-import { act, fireEvent, render, screen, within } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { LiveContext, type LiveContextValue } from '../../core/live-context.ts';
+import { fireEvent, screen, within } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Session } from '../../core/session-record.ts';
-import { stubService, type Answer, type RecordedCall } from '../../core/testing/fake-service.ts';
-import { instanceMap, serverRecord } from '../../core/testing/fleet-fixtures.ts';
+import { serviceBase, stubService, withOverride, type AnswerOverride, type RecordedCall } from '../../core/testing/fake-service.ts';
+import { serverRecord } from '../../core/testing/fleet-fixtures.ts';
+import { liveFixture } from '../../core/testing/live-fixture.ts';
+import { renderInFrame } from '../../core/testing/screen-frame.tsx';
 import { sessionFixture } from '../../core/testing/session-fixture.ts';
-import { withSession } from '../../core/testing/session-wrapper.tsx';
+import { settle } from '../../core/testing/settle.ts';
 import { economyFixture } from '../../shared/economy/testing/economy-fixture.ts';
 import type { TeleportPlace } from '../teleports/teleport-form.ts';
 import type { ChatCommand } from './command-texts.ts';
 import { CommandsScreen } from './CommandsScreen.tsx';
 
-const base = 'http://127.0.0.1:8080';
 const servers = [serverRecord('s1', 'Island PvE', { map: 'TheIsland' }), serverRecord('s2', 'Rag', { map: 'Ragnarok' })];
-const liveValue: LiveContextValue = {
-  live: { ready: true, connected: true, instances: instanceMap(), lastError: null },
-  bots: [],
-  servers,
-  stats: null,
-  activity: [],
-  loadError: null,
-  refresh: async () => undefined,
-};
 const green: TeleportPlace = { id: 'p1', name: 'green', map: 'ScorchedEarth_p', x: 1.4, y: -2.6, z: 3, delaySec: 0, cooldownSec: 604_800, cost: 0, enabled: false };
 
-function renderScreen(answer: (call: RecordedCall) => Answer | undefined, session: Session = sessionFixture({ permissions: ['commands.edit'] })): RecordedCall[] {
+function renderScreen(answer: AnswerOverride, session: Session = sessionFixture({ permissions: ['commands.edit'] })): RecordedCall[] {
   const commands: ChatCommand[] = [
     { name: 'suicide', enabled: true, cooldownSec: 600, cost: 0 },
     { name: 'imprint', enabled: true, cooldownSec: 60, cost: 5, anyTamed: false },
     { name: 'dance', enabled: false, cooldownSec: 0, cost: 0 },
   ];
-  const calls = stubService(base, (call) => {
-    const scripted = answer(call);
-    if (scripted) return scripted;
+  const calls = stubService(serviceBase, withOverride(answer, (call) => {
     if (call.path === '/account/economy') return { status: 200, body: { settings: economyFixture(), stats: { players: 0, points: 0, playtimeWeekSec: 0 } } };
     if (call.method === 'GET') return { status: 200, body: { commands, places: [green] } };
     if (call.method === 'PUT') {
@@ -41,31 +30,14 @@ function renderScreen(answer: (call: RecordedCall) => Answer | undefined, sessio
       return { status: 200, body: { ...command, ...(JSON.parse(call.body ?? '{}') as object) } };
     }
     return { status: 200, body: {} };
-  });
-  const Session = withSession(session);
-  render(
-    <Session>
-      <LiveContext.Provider value={liveValue}>
-        <CommandsScreen />
-      </LiveContext.Provider>
-    </Session>,
-  );
+  }));
+  renderInFrame(<CommandsScreen />, { session, live: liveFixture({ servers }) });
   return calls;
-}
-
-async function settle(): Promise<void> {
-  await act(async () => {
-    await vi.advanceTimersByTimeAsync(0);
-  });
 }
 
 const sent = (calls: RecordedCall[], method: string) => calls.filter((call) => call.method === method).map((call) => [call.path, JSON.parse(call.body ?? 'null') as unknown]);
 
 beforeEach(() => vi.useFakeTimers());
-afterEach(() => {
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
-});
 
 describe('Commands', () => {
   it('600 s shows as 10 minutes; 15 minutes brings Save, which sends cooldown and cost together; back to stored hides it', async () => {

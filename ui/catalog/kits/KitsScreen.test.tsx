@@ -1,68 +1,39 @@
-import { act, fireEvent, render, screen, within } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { LiveContext, type LiveContextValue } from '../../core/live-context.ts';
+import { fireEvent, screen, within } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Session } from '../../core/session-record.ts';
-import { stubService, type Answer, type RecordedCall } from '../../core/testing/fake-service.ts';
-import { instanceMap, serverRecord } from '../../core/testing/fleet-fixtures.ts';
+import { serviceBase, stubService, withOverride, type AnswerOverride, type RecordedCall } from '../../core/testing/fake-service.ts';
+import { serverRecord } from '../../core/testing/fleet-fixtures.ts';
+import { liveFixture } from '../../core/testing/live-fixture.ts';
+import { renderInFrame } from '../../core/testing/screen-frame.tsx';
 import { sessionFixture } from '../../core/testing/session-fixture.ts';
-import { withSession } from '../../core/testing/session-wrapper.tsx';
+import { settle } from '../../core/testing/settle.ts';
 import { economyFixture } from '../../shared/economy/testing/economy-fixture.ts';
 import { defaultRules, type Kit } from './kit-form.ts';
 import { KitsScreen } from './KitsScreen.tsx';
 
-const base = 'http://127.0.0.1:8080';
 const servers = [serverRecord('s1', 'Island PvE'), serverRecord('s2', 'Scorched PvP')];
 const kit = (id: string, name: string, change: Partial<Kit> = {}): Kit => ({
   id, name, enabled: true, serverIds: null, dinoDelivery: 'unclaim', items: [], dinos: [], rules: { cost: 0 }, dinoCount: 0, ...change,
 });
 
-const liveValue: LiveContextValue = {
-  live: { ready: true, connected: true, instances: instanceMap(), lastError: null },
-  bots: [],
-  servers,
-  stats: null,
-  activity: [],
-  loadError: null,
-  refresh: async () => undefined,
-};
-
 const editor = { permissions: ['commands.edit'] };
 
-function renderScreen(answer: (call: RecordedCall) => Answer | undefined, session: Session = sessionFixture(editor)): RecordedCall[] {
+function renderScreen(answer: AnswerOverride, session: Session = sessionFixture(editor)): RecordedCall[] {
   const kits = [kit('k1', 'pvp', { rules: { cost: 500 } }), kit('k2', 'starter')];
-  const calls = stubService(base, (call) => {
-    const scripted = answer(call);
-    if (scripted) return scripted;
+  const calls = stubService(serviceBase, withOverride(answer, (call) => {
     if (call.path === '/account/economy') return { status: 200, body: { settings: economyFixture({ enabled: false }), stats: { players: 0, points: 0, playtimeWeekSec: 0 } } };
     if (call.method === 'GET') return { status: 200, body: kits };
     const sent = JSON.parse(call.body ?? '{}') as Kit;
     return { status: 200, body: { ...sent, id: 'k9', dinoCount: 0 } };
-  });
-  const Session = withSession(session);
-  render(
-    <Session>
-      <LiveContext.Provider value={liveValue}>
-        <KitsScreen />
-      </LiveContext.Provider>
-    </Session>,
-  );
+  }));
+  renderInFrame(<KitsScreen />, { session, live: liveFixture({ servers }) });
   return calls;
-}
-
-async function settle(): Promise<void> {
-  await act(async () => {
-    await vi.advanceTimersByTimeAsync(0);
-  });
 }
 
 const nameField = () => screen.getByPlaceholderText<HTMLInputElement>('pvp');
 const openKit = (name: string) => fireEvent.click(within(screen.getByRole('list', { name: 'Kits' })).getByText(`/kit ${name}`));
 
 beforeEach(() => vi.useFakeTimers());
-afterEach(() => {
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
-});
 
 describe('Kits', () => {
   it('a failed list load shows the error with Try again, and the list once it works', async () => {

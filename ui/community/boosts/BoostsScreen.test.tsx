@@ -1,38 +1,24 @@
-import { act, fireEvent, render, screen, within } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { LiveContext, type LiveContextValue } from '../../core/live-context.ts';
+import { act, fireEvent, screen, within } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Session } from '../../core/session-record.ts';
-import { stubService, type Answer, type RecordedCall } from '../../core/testing/fake-service.ts';
-import { instanceMap, serverRecord } from '../../core/testing/fleet-fixtures.ts';
+import { serviceBase, stubService, withOverride, type AnswerOverride, type RecordedCall } from '../../core/testing/fake-service.ts';
+import { serverRecord } from '../../core/testing/fleet-fixtures.ts';
+import { liveFixture } from '../../core/testing/live-fixture.ts';
+import { renderInFrame } from '../../core/testing/screen-frame.tsx';
 import { sessionFixture } from '../../core/testing/session-fixture.ts';
+import { settle } from '../../core/testing/settle.ts';
 import { currentAddress, navigate } from '../../core/hash-router.ts';
-import { withSession } from '../../core/testing/session-wrapper.tsx';
 import { BoostsScreen } from './BoostsScreen.tsx';
 import { newBoost, type Boost } from './boost-form.ts';
 
-const base = 'http://127.0.0.1:8080';
 const servers = [serverRecord('s1', 'Island PvE'), serverRecord('s2', 'Scorched PvP')];
-
-function liveValue(): LiveContextValue {
-  return {
-    live: { ready: true, connected: true, instances: instanceMap(), lastError: null },
-    bots: [],
-    servers,
-    stats: null,
-    activity: [],
-    loadError: null,
-    refresh: async () => undefined,
-  };
-}
 
 const weekend: Boost = { ...newBoost(), id: 'b1', name: 'Weekend boost', endMin: 1439, activeNow: true };
 const evening: Boost = { ...newBoost(), id: 'b2', name: 'Evening', multiplier: 1.5, repeat: 'daily', startMin: 1080, endMin: 1200, serverIds: ['s1', 'gone'], activeNow: false };
 
-function renderScreen(answer: (call: RecordedCall) => Answer | undefined = () => undefined, session: Session = sessionFixture(), first: Boost[] = [weekend, evening]) {
+function renderScreen(answer?: AnswerOverride, session: Session = sessionFixture(), first: Boost[] = [weekend, evening]) {
   let stored = first;
-  const calls = stubService(base, (call) => {
-    const scripted = answer(call);
-    if (scripted) return scripted;
+  const calls = stubService(serviceBase, withOverride(answer, (call) => {
     if (call.method === 'GET') return { status: 200, body: stored };
     if (call.method === 'POST') {
       stored = [...stored, { ...(JSON.parse(call.body ?? '{}') as Boost), id: 'b9', activeNow: false }];
@@ -40,32 +26,15 @@ function renderScreen(answer: (call: RecordedCall) => Answer | undefined = () =>
     }
     if (call.method === 'DELETE') stored = stored.filter((boost) => !call.path.endsWith(`/${boost.id ?? ''}`));
     return { status: 204 };
-  });
-  const Session = withSession(session);
-  render(
-    <Session>
-      <LiveContext.Provider value={liveValue()}>
-        <BoostsScreen />
-      </LiveContext.Provider>
-    </Session>,
-  );
+  }));
+  renderInFrame(<BoostsScreen />, { session, live: liveFixture({ servers }) });
   return calls;
-}
-
-async function settle(): Promise<void> {
-  await act(async () => {
-    await vi.advanceTimersByTimeAsync(0);
-  });
 }
 
 const sent = (calls: RecordedCall[], method: string) => calls.filter((call) => call.method === method).map((call) => JSON.parse(call.body ?? 'null') as unknown);
 const alertText = () => within(screen.getByRole('group', { name: /^(New boost|Edit )/ })).getByRole('alert').textContent;
 
 beforeEach(() => vi.useFakeTimers());
-afterEach(() => {
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
-});
 
 describe('Points boosts', () => {
   it('lists the boosts with their badges, summaries and servers, and the running ones in the header', async () => {

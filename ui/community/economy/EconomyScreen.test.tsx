@@ -1,56 +1,29 @@
-import { act, fireEvent, render, screen, within } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { LiveContext, type LiveContextValue } from '../../core/live-context.ts';
+import { fireEvent, screen, within } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Session } from '../../core/session-record.ts';
-import { stubService, type Answer, type RecordedCall } from '../../core/testing/fake-service.ts';
-import { instanceMap, serverRecord } from '../../core/testing/fleet-fixtures.ts';
+import { serviceBase, stubService, withOverride, type AnswerOverride, type RecordedCall } from '../../core/testing/fake-service.ts';
+import { serverRecord } from '../../core/testing/fleet-fixtures.ts';
+import { liveFixture } from '../../core/testing/live-fixture.ts';
+import { renderInFrame } from '../../core/testing/screen-frame.tsx';
 import { sessionFixture } from '../../core/testing/session-fixture.ts';
-import { withSession } from '../../core/testing/session-wrapper.tsx';
+import { settle } from '../../core/testing/settle.ts';
 import type { EconomySettings } from '../../shared/economy/economy-types.ts';
 import { economyFixture } from '../../shared/economy/testing/economy-fixture.ts';
 import { EconomyScreen } from './EconomyScreen.tsx';
 
-const base = 'http://127.0.0.1:8080';
 const stats = { players: 3, points: 12_500, playtimeWeekSec: 7_200 };
 const servers = [serverRecord('s1', 'Island PvE'), serverRecord('s2', 'Scorched PvP')];
 
-function liveValue(): LiveContextValue {
-  return {
-    live: { ready: true, connected: true, instances: instanceMap(), lastError: null },
-    bots: [],
-    servers,
-    stats: null,
-    activity: [],
-    loadError: null,
-    refresh: async () => undefined,
-  };
-}
-
-function renderScreen(answer: (call: RecordedCall) => Answer | undefined, session: Session = sessionFixture()): RecordedCall[] {
+function renderScreen(answer: AnswerOverride, session: Session = sessionFixture()): RecordedCall[] {
   let stored: EconomySettings = economyFixture();
-  const calls = stubService(base, (call) => {
-    const scripted = answer(call);
-    if (scripted) return scripted;
+  const calls = stubService(serviceBase, withOverride(answer, (call) => {
     if (call.method === 'GET') return { status: 200, body: { settings: stored, stats } };
     const body = JSON.parse(call.body ?? '{}') as Partial<EconomySettings>;
     stored = Object.keys(body).length === 1 ? { ...stored, ...body } : (body as EconomySettings);
     return { status: 200, body: stored };
-  });
-  const Session = withSession(session);
-  render(
-    <Session>
-      <LiveContext.Provider value={liveValue()}>
-        <EconomyScreen />
-      </LiveContext.Provider>
-    </Session>,
-  );
+  }));
+  renderInFrame(<EconomyScreen />, { session, live: liveFixture({ servers }) });
   return calls;
-}
-
-async function settle(): Promise<void> {
-  await act(async () => {
-    await vi.advanceTimersByTimeAsync(0);
-  });
 }
 
 const type = (label: string, text: string) => fireEvent.change(screen.getByLabelText(label), { target: { value: text } });
@@ -58,10 +31,6 @@ const saveButton = () => screen.getByRole('button', { name: 'Save changes' });
 const puts = (calls: RecordedCall[]) => calls.filter((call) => call.method === 'PUT').map((call) => JSON.parse(call.body ?? '') as unknown);
 
 beforeEach(() => vi.useFakeTimers());
-afterEach(() => {
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
-});
 
 describe('Points and playtime', () => {
   it('shows the totals, and an edit brings the SaveBar; undoing puts the saved value back', async () => {

@@ -1,54 +1,27 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { LiveContext, type LiveContextValue } from '../../core/live-context.ts';
+import { fireEvent, screen } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Session } from '../../core/session-record.ts';
-import { stubService, type Answer, type RecordedCall } from '../../core/testing/fake-service.ts';
-import { instanceMap, serverRecord } from '../../core/testing/fleet-fixtures.ts';
+import { serviceBase, stubService, withOverride, type AnswerOverride, type RecordedCall } from '../../core/testing/fake-service.ts';
+import { serverRecord } from '../../core/testing/fleet-fixtures.ts';
+import { liveFixture } from '../../core/testing/live-fixture.ts';
+import { renderInFrame } from '../../core/testing/screen-frame.tsx';
 import { sessionFixture } from '../../core/testing/session-fixture.ts';
-import { withSession } from '../../core/testing/session-wrapper.tsx';
+import { settle } from '../../core/testing/settle.ts';
 import { WipeScreen } from './WipeScreen.tsx';
 import { confirmText, type PastWipe } from './wipe-form.ts';
 
-const base = 'http://127.0.0.1:8080';
 const servers = [serverRecord('s1', 'Island PvE'), serverRecord('s2', 'Scorched PvP')];
-
-function liveValue(): LiveContextValue {
-  return {
-    live: { ready: true, connected: true, instances: instanceMap(), lastError: null },
-    bots: [],
-    servers,
-    stats: null,
-    activity: [],
-    loadError: null,
-    refresh: async () => undefined,
-  };
-}
 
 const past: PastWipe = { id: 'w1', at: '2026-03-01T10:00:00Z', what: ['playtime', 'kitClaims'], counts: { playtime: 1204 }, serverIds: ['s1', 'gone'], by: 'anna' };
 
-function renderScreen(answer: (call: RecordedCall) => Answer | undefined = () => undefined, session: Session = sessionFixture()) {
-  const calls = stubService(base, (call) => {
-    const scripted = answer(call);
-    if (scripted) return scripted;
+function renderScreen(answer?: AnswerOverride, session: Session = sessionFixture()) {
+  const calls = stubService(serviceBase, withOverride(answer, (call) => {
     if (call.path === '/account/wipe/history') return { status: 200, body: [past] };
     if (call.path === '/account/wipe/preview') return { status: 200, body: { playtime: 1204, kitClaims: 87 } };
     return { status: 200, body: { counts: { playtime: 1204, kitClaims: 87 } } };
-  });
-  const Session = withSession(session);
-  render(
-    <Session>
-      <LiveContext.Provider value={liveValue()}>
-        <WipeScreen />
-      </LiveContext.Provider>
-    </Session>,
-  );
+  }));
+  renderInFrame(<WipeScreen />, { session, live: liveFixture({ servers }) });
   return calls;
-}
-
-async function settle(): Promise<void> {
-  await act(async () => {
-    await vi.advanceTimersByTimeAsync(0);
-  });
 }
 
 const box = (name: string | RegExp) => screen.getByRole('checkbox', { name });
@@ -56,10 +29,6 @@ const button = (name: string) => screen.getByRole<HTMLButtonElement>('button', {
 const posts = (calls: RecordedCall[], path: string) => calls.filter((call) => call.method === 'POST' && call.path === path).map((call) => JSON.parse(call.body ?? 'null') as unknown);
 
 beforeEach(() => vi.useFakeTimers());
-afterEach(() => {
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
-});
 
 describe('Wipe Management', () => {
   it('without the right it says so and asks nothing of the service', async () => {

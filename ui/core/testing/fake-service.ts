@@ -2,6 +2,9 @@ import { vi } from 'vitest';
 
 // A scripted service behind `fetch`: each answer is chosen by method and path, and every call is recorded.
 
+/** Where the session fixtures' service lives. */
+export const serviceBase = 'http://127.0.0.1:8080';
+
 export interface RecordedCall {
   method: string;
   path: string;
@@ -24,6 +27,16 @@ export type AnswerScript = (call: RecordedCall) => Answer | Promise<Answer>;
 
 /** Answers some calls itself and leaves the rest (undefined) to a default script. */
 export type AnswerOverride = (call: RecordedCall) => Answer | undefined | Promise<Answer | undefined>;
+
+/** A script where a test's own answers come first and the screen's usual service answers the rest. */
+export function withOverride(override: AnswerOverride | undefined, usual: AnswerScript): AnswerScript {
+  return (call) => {
+    const special = override?.(call);
+    // A synchronous "no" falls through at once, so a call takes no more turns than with the usual script alone.
+    if (special instanceof Promise) return special.then((answer) => answer ?? usual(call));
+    return special ?? usual(call);
+  };
+}
 
 /** Like a real fetch: an abort of the call's signal fails it at once with an "AbortError". */
 function answerUnlessAborted(answer: Answer | Promise<Answer>, signal: AbortSignal | undefined): Promise<Answer> {

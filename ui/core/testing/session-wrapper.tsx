@@ -2,6 +2,7 @@ import type { ReactNode } from 'react';
 import { vi } from 'vitest';
 import { SessionContext, type SessionContextValue } from '../session-context.ts';
 import type { Session } from '../session-record.ts';
+import { serviceBase } from './fake-service.ts';
 import { sessionFixture } from './session-fixture.ts';
 
 /** The session context a screen or hook reads, around whatever a test renders. */
@@ -9,7 +10,7 @@ export function sessionValue(session: Session | null = sessionFixture()): Sessio
   return {
     session,
     notice: null,
-    backend: 'http://127.0.0.1:8080',
+    backend: serviceBase,
     saved: null,
     login: vi.fn(),
     logout: vi.fn(),
