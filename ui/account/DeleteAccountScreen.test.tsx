@@ -1,29 +1,16 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
-import { SessionContext } from '../core/session-context.ts';
-import { stubService, type Answer } from '../core/testing/fake-service.ts';
+import { fireEvent, screen } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
+import { serviceBase, stubService, type Answer } from '../core/testing/fake-service.ts';
+import { renderInFrame } from '../core/testing/screen-frame.tsx';
 import { sessionFixture } from '../core/testing/session-fixture.ts';
-import { sessionValue } from '../core/testing/session-wrapper.tsx';
+import { settleAnswers } from '../core/testing/settle.ts';
 import { DeleteAccountScreen } from './DeleteAccountScreen.tsx';
 
-const base = 'http://127.0.0.1:8080';
-
-async function settle() {
-  for (let i = 0; i < 5; i += 1) await act(() => Promise.resolve());
-}
-
 function renderScreen(answer: () => Answer, session = sessionFixture()) {
-  const calls = stubService(base, answer);
-  const value = sessionValue(session);
-  render(
-    <SessionContext.Provider value={value}>
-      <DeleteAccountScreen />
-    </SessionContext.Provider>,
-  );
+  const calls = stubService(serviceBase, answer);
+  const { session: value } = renderInFrame(<DeleteAccountScreen />, { session });
   return { calls, value };
 }
-
-afterEach(() => vi.unstubAllGlobals());
 
 describe('Delete account', () => {
   it('others see only why they cannot', () => {
@@ -53,7 +40,7 @@ describe('Delete account', () => {
     fireEvent.change(screen.getByLabelText('Your current token'), { target: { value: ' fwu_x' } });
     fireEvent.change(screen.getByLabelText('Type DELETE to confirm'), { target: { value: 'DELETE' } });
     fireEvent.click(screen.getByRole('button', { name: 'Delete my account' }));
-    await settle();
+    await settleAnswers();
     expect(calls.map((call) => `${call.method} ${call.path} ${call.body ?? ''}`)).toEqual(['POST /account/delete {"current":" fwu_x","confirm":"DELETE"}']);
     expect(value.accountDeleted).toHaveBeenCalledTimes(1);
     expect(value.logout).not.toHaveBeenCalled();
@@ -64,7 +51,7 @@ describe('Delete account', () => {
     fireEvent.change(screen.getByLabelText('Your current token'), { target: { value: 'fwu_wrong' } });
     fireEvent.change(screen.getByLabelText('Type DELETE to confirm'), { target: { value: 'DELETE' } });
     fireEvent.click(screen.getByRole('button', { name: 'Delete my account' }));
-    await settle();
+    await settleAnswers();
     expect(screen.getByText("That isn't your current token.")).toBeInTheDocument();
     expect(screen.getByLabelText('Your current token')).toHaveValue('fwu_wrong');
     expect(screen.getByLabelText('Type DELETE to confirm')).toHaveValue('DELETE');

@@ -1,11 +1,10 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
-import { stubService, type Answer, type RecordedCall } from '../core/testing/fake-service.ts';
+import { fireEvent, screen } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
+import { serviceBase, stubService, withOverride, type AnswerOverride, type RecordedCall } from '../core/testing/fake-service.ts';
+import { renderInFrame } from '../core/testing/screen-frame.tsx';
 import { sessionFixture } from '../core/testing/session-fixture.ts';
+import { settleAnswers } from '../core/testing/settle.ts';
 import { PermissionsScreen } from './PermissionsScreen.tsx';
-import { permissionsWrapper } from './permissions-test-kit.tsx';
-
-const base = 'http://127.0.0.1:8080';
 const hook = 'https://discord.com/api/webhooks/123/abc';
 
 const signIns = [
@@ -13,30 +12,22 @@ const signIns = [
   { id: '2', at: '2025-03-03T10:00:00Z', username: 'ben', deviceName: 'PC', deviceId: 'd1', newDevice: false, ip: null, ok: false, reason: 'wrong token' },
 ];
 
-function serve(overrides: (call: RecordedCall) => Answer | undefined = () => undefined): RecordedCall[] {
-  return stubService(base, (call) => {
-    const special = overrides(call);
-    if (special) return special;
+function serve(overrides?: AnswerOverride): RecordedCall[] {
+  return stubService(serviceBase, withOverride(overrides, (call) => {
     if (call.path === '/account/users') return { status: 200, body: [] };
     if (call.path.startsWith('/account/sign-ins')) return { status: 200, body: signIns };
     if (call.path === '/account/sign-in-alerts' && call.method === 'GET') return { status: 200, body: { webhookUrl: null } };
     if (call.path === '/account/sign-in-alerts') return { status: 200, body: JSON.parse(call.body ?? '{}') as unknown };
     if (call.path.startsWith('/account/audit')) return { status: 200, body: [] };
     return { status: 404, body: { error: 'no' } };
-  });
+  }));
 }
-
-async function settle() {
-  for (let i = 0; i < 5; i += 1) await act(() => Promise.resolve());
-}
-
-afterEach(() => vi.unstubAllGlobals());
 
 describe('App Permissions history sections', () => {
   it('owner: loads sign-ins, then the alert, and the changes; counts new devices among all loaded', async () => {
     const calls = serve();
-    render(<PermissionsScreen />, { wrapper: permissionsWrapper() });
-    await settle();
+    renderInFrame(<PermissionsScreen />);
+    await settleAnswers();
     expect(calls.map((call) => call.path).filter((path) => path !== '/account/users')).toEqual(['/account/sign-ins?limit=25', '/account/audit?limit=25', '/account/sign-in-alerts']);
     expect(screen.getByText(/New device \(1 so far\)\. The end/)).toBeInTheDocument();
     expect(screen.getByText(/; all of them are in Logs/)).toBeInTheDocument();
@@ -49,8 +40,8 @@ describe('App Permissions history sections', () => {
 
   it('a user with users.manage who is not owner sees sign-ins only, without the alert or changes', async () => {
     const calls = serve();
-    render(<PermissionsScreen />, { wrapper: permissionsWrapper(sessionFixture({ owner: false, permissions: ['users.manage'] })) });
-    await settle();
+    renderInFrame(<PermissionsScreen />, { session: sessionFixture({ owner: false, permissions: ['users.manage'] }) });
+    await settleAnswers();
     expect(calls.map((call) => call.path).filter((path) => path !== '/account/users')).toEqual(['/account/sign-ins?limit=25']);
     expect(screen.queryByText('Changes')).toBeNull();
     expect(screen.queryByText(/all of them are in Logs/)).toBeNull();
@@ -58,16 +49,16 @@ describe('App Permissions history sections', () => {
 
   it('without the right: only the empty state, nothing sent', async () => {
     const calls = serve();
-    render(<PermissionsScreen />, { wrapper: permissionsWrapper(sessionFixture({ owner: false, permissions: [] })) });
-    await settle();
+    renderInFrame(<PermissionsScreen />, { session: sessionFixture({ owner: false, permissions: [] }) });
+    await settleAnswers();
     expect(calls).toHaveLength(0);
     expect(screen.getByText("You can't manage users")).toBeInTheDocument();
   });
 
   it('a failed sign-in load shows its text and sends no alert request', async () => {
     const calls = serve((call) => (call.path.startsWith('/account/sign-ins') ? { status: 500, body: { error: 'Sign-ins are down.' } } : undefined));
-    render(<PermissionsScreen />, { wrapper: permissionsWrapper() });
-    await settle();
+    renderInFrame(<PermissionsScreen />);
+    await settleAnswers();
     expect(screen.getByText('Sign-ins are down.')).toBeInTheDocument();
     expect(calls.some((call) => call.path === '/account/sign-in-alerts')).toBe(false);
   });
@@ -75,8 +66,8 @@ describe('App Permissions history sections', () => {
   it('alert: typing shows Save alert, emptying again hides it; a saved alert emptied offers Turn alert off; a failed save keeps the edit', async () => {
     let failSave = false;
     const calls = serve((call) => (call.method === 'PUT' && failSave ? { status: 400, body: { error: 'Discord said no.' } } : undefined));
-    render(<PermissionsScreen />, { wrapper: permissionsWrapper() });
-    await settle();
+    renderInFrame(<PermissionsScreen />);
+    await settleAnswers();
     const field = screen.getByLabelText('Discord webhook URL');
     fireEvent.change(field, { target: { value: 'https://example.com/hook' } });
     expect(screen.getByRole('button', { name: 'Save alert' })).toBeDisabled();
@@ -87,13 +78,13 @@ describe('App Permissions history sections', () => {
     expect(screen.queryByRole('button', { name: 'Save alert' })).toBeNull();
     fireEvent.change(field, { target: { value: ` ${hook} ` } });
     fireEvent.click(screen.getByRole('button', { name: 'Save alert' }));
-    await settle();
+    await settleAnswers();
     expect(calls.at(-1)?.body).toBe(JSON.stringify({ webhookUrl: hook }));
     expect(screen.queryByRole('button', { name: 'Save alert' })).toBeNull();
     failSave = true;
     fireEvent.change(field, { target: { value: '' } });
     fireEvent.click(screen.getByRole('button', { name: 'Turn alert off' }));
-    await settle();
+    await settleAnswers();
     expect(screen.getByText('Discord said no.')).toBeInTheDocument();
     expect(screen.getByRole('button', { name: 'Turn alert off' })).toBeInTheDocument();
     fireEvent.click(screen.getByRole('button', { name: 'Undo' }));

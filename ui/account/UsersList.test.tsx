@@ -1,15 +1,16 @@
-import { act, fireEvent, render, screen, within } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { act, fireEvent, screen, within } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
 import { currentAddress, navigate } from '../core/hash-router.ts';
-import { stubService, type Answer, type RecordedCall } from '../core/testing/fake-service.ts';
+import { serviceBase, stubService, withOverride, type AnswerOverride, type RecordedCall } from '../core/testing/fake-service.ts';
 import { serverRecord } from '../core/testing/fleet-fixtures.ts';
+import { liveFixture } from '../core/testing/live-fixture.ts';
+import { renderInFrame } from '../core/testing/screen-frame.tsx';
 import { sessionFixture } from '../core/testing/session-fixture.ts';
+import { settleAnswers } from '../core/testing/settle.ts';
 import type { Session } from '../core/session-record.ts';
 import { PermissionsScreen } from './PermissionsScreen.tsx';
-import { permissionsWrapper } from './permissions-test-kit.tsx';
 import type { AccountUser } from './user-rules.ts';
 
-const base = 'http://127.0.0.1:8080';
 const servers = [serverRecord('s1', 'Island PvE', { map: 'TheIsland' }), serverRecord('s2', 'Scorched PvP')];
 
 const owner: AccountUser = { id: 'u0', username: 'anna', owner: true, permissions: 'all', serverIds: null, disabled: false };
@@ -17,37 +18,30 @@ const ben: AccountUser = { id: 'u1', username: 'ben', owner: false, permissions:
 const fay: AccountUser = { id: 'u2', username: 'fay', owner: false, permissions: [], serverIds: ['s1'], disabled: true };
 const gus: AccountUser = { id: 'u3', username: 'gus', owner: false, permissions: 'all', serverIds: null, disabled: false };
 
-async function settle() {
-  for (let i = 0; i < 6; i += 1) await act(() => Promise.resolve());
-}
-
 /** Serves the users list (changed by the test through `state.users`) and empty history sections. */
 function renderScreen(
   users: AccountUser[],
-  { session = sessionFixture(), override }: { session?: Session; override?: (call: RecordedCall) => Answer | undefined } = {},
+  { session = sessionFixture(), override }: { session?: Session; override?: AnswerOverride } = {},
 ) {
   const state = { users };
-  const calls = stubService(base, (call) => {
-    const special = override?.(call);
-    if (special) return special;
+  const calls = stubService(serviceBase, withOverride(override, (call) => {
     if (call.path === '/account/users' && call.method === 'GET') return { status: 200, body: state.users };
     if (call.path.startsWith('/account/sign-ins') || call.path.startsWith('/account/audit')) return { status: 200, body: [] };
     if (call.path === '/account/sign-in-alerts') return { status: 200, body: { webhookUrl: null } };
     return { status: 204 };
-  });
-  render(<PermissionsScreen />, { wrapper: permissionsWrapper(session, servers) });
+  }));
+  renderInFrame(<PermissionsScreen />, { session, live: liveFixture({ servers }) });
   return { calls, state };
 }
 
 const changes = (calls: RecordedCall[]) => calls.filter((call) => call.method !== 'GET').map((call) => `${call.method} ${call.path} ${call.body ?? ''}`.trim());
 
-afterEach(() => vi.unstubAllGlobals());
 
 describe('App Permissions users list', () => {
   it('rows: owner and own marks, Can in the order of the choices, servers and status; the plan limit', async () => {
     const { state } = renderScreen([owner, ben, fay, gus]);
     expect(screen.getByText('Loading…')).toBeInTheDocument();
-    await settle();
+    await settleAnswers();
     expect(screen.getByText('3 of 3 users on your plan.')).toBeInTheDocument();
     const rows = screen.getAllByRole('row').slice(1, 5).map((row) => row.textContent);
     expect(rows).toEqual(['anna OwnerEverythingAllOn', 'benBots, Wipe data2 serversOn', 'fayView only1 serverOff', 'gusEverythingAllOn']);
@@ -58,7 +52,7 @@ describe('App Permissions users list', () => {
     // Removing one frees a place once the list has reloaded; a refused removal keeps the panel with its error.
     let refuse = true;
     vi.unstubAllGlobals();
-    const calls = stubService(base, (call) => {
+    const calls = stubService(serviceBase, (call) => {
       if (call.method === 'DELETE' && refuse) return { status: 403, body: { error: 'Not today.' } };
       if (call.method === 'DELETE') {
         state.users = state.users.filter((user) => user.id !== 'u2');
@@ -70,13 +64,13 @@ describe('App Permissions users list', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Remove…' }));
     expect(screen.getByText('Remove fay for good?')).toBeInTheDocument();
     fireEvent.click(within(screen.getByRole('group', { name: 'Remove' })).getByRole('button', { name: 'Remove' }));
-    await settle();
+    await settleAnswers();
     expect(screen.getByRole('alert')).toHaveTextContent('Not today.');
     expect(screen.getByRole('heading', { name: 'fay' })).toBeInTheDocument();
     refuse = false;
     fireEvent.click(screen.getByRole('button', { name: 'Remove…' }));
     fireEvent.click(within(screen.getByRole('group', { name: 'Remove' })).getByRole('button', { name: 'Remove' }));
-    await settle();
+    await settleAnswers();
     expect(changes(calls)).toEqual(['DELETE /account/users/u2', 'DELETE /account/users/u2']);
     expect(screen.queryByRole('heading', { name: 'fay' })).toBeNull();
     expect(screen.getByText('2 of 3 users on your plan.')).toBeInTheDocument();
@@ -90,7 +84,7 @@ describe('App Permissions users list', () => {
     const session = sessionFixture();
     session.me.account = { name: 'x', maxUsers };
     renderScreen([owner], { session });
-    await settle();
+    await settleAnswers();
     expect(screen.getByText('Just you so far')).toBeInTheDocument();
     expect(screen.getByText(`Add a user for each person who helps run your servers, then pick what they can do and which servers they see.${tail}`)).toBeInTheDocument();
     expect(screen.getAllByRole('button', { name: 'New user' })).toHaveLength(button ? 2 : 1);
@@ -99,7 +93,7 @@ describe('App Permissions users list', () => {
   it('the owner and own rows cannot be selected; a user with "all" shows every choice ticked', async () => {
     const session = sessionFixture({ owner: false, username: 'ben', permissions: ['users.manage', 'bots.manage', 'data.wipe'], serverIds: null });
     renderScreen([owner, ben, gus], { session });
-    await settle();
+    await settleAnswers();
     expect(screen.getByText('anna').closest('tr')).not.toHaveAttribute('tabindex');
     fireEvent.click(screen.getByText('anna'));
     fireEvent.click(screen.getByText('ben'));
@@ -119,7 +113,7 @@ describe('App Permissions users list', () => {
 
   it('editing: a change and its undo, the all-servers warning, saving sends keys and servers', async () => {
     const { calls } = renderScreen([owner, ben]);
-    await settle();
+    await settleAnswers();
     fireEvent.click(screen.getByText('ben'));
     const save = screen.getByRole('button', { name: 'Save changes' });
     const kits = screen.getByRole('checkbox', { name: /Chat commands and kits/ });
@@ -137,7 +131,7 @@ describe('App Permissions users list', () => {
     expect(screen.getByRole('checkbox', { name: /Island PvE/ })).not.toBeChecked();
     fireEvent.click(screen.getByRole('checkbox', { name: /Island PvE/ }));
     fireEvent.click(screen.getByRole('button', { name: 'Save changes' }));
-    await settle();
+    await settleAnswers();
     expect(changes(calls)).toEqual([
       'PATCH /account/users/u1 {"permissions":["bots.manage","data.wipe","commands.edit"],"serverIds":["s1"]}',
     ]);
@@ -146,7 +140,7 @@ describe('App Permissions users list', () => {
   it('leaving with unsaved edits asks first; saved or undone edits let the user go', async () => {
     navigate('/permissions', { force: true });
     renderScreen([owner, ben]);
-    await settle();
+    await settleAnswers();
     fireEvent.click(screen.getByText('ben'));
     fireEvent.click(screen.getByRole('checkbox', { name: /Chat commands and kits/ }));
     act(() => navigate('/bots'));
@@ -172,7 +166,7 @@ describe('App Permissions users list', () => {
   it('a user limited to some servers: "All servers" disabled, a new user starts with no servers', async () => {
     const session = sessionFixture({ owner: false, username: 'ben', permissions: ['users.manage'], serverIds: ['s1'] });
     renderScreen([owner, ben], { session });
-    await settle();
+    await settleAnswers();
     fireEvent.click(screen.getByRole('button', { name: 'New user' }));
     expect(screen.getByRole('checkbox', { name: /All servers/ })).toBeDisabled();
     expect(screen.getByRole('checkbox', { name: /Island PvE/ })).not.toBeChecked();
@@ -188,7 +182,7 @@ describe('App Permissions users list', () => {
         return { status: 200, body: { user: { id: 'u9', username: 'mia' }, token: 'fwu_secret' } };
       },
     });
-    await settle();
+    await settleAnswers();
     fireEvent.click(screen.getAllByRole('button', { name: 'New user' })[0] as HTMLElement);
     const name = screen.getByRole('textbox', { name: 'Username' });
     expect(name).toHaveFocus();
@@ -197,17 +191,17 @@ describe('App Permissions users list', () => {
     expect(screen.getByRole('button', { name: 'Add user' })).toBeDisabled();
     fireEvent.change(name, { target: { value: ' Mia ' } });
     fireEvent.click(screen.getByRole('button', { name: 'Add user' }));
-    await settle();
+    await settleAnswers();
     expect(screen.getByRole('alert')).toHaveTextContent('That username is taken. Pick another.');
     expect(name).toHaveValue(' mia ');
     fail = false;
     fireEvent.click(screen.getByRole('button', { name: 'Add user' }));
-    await settle();
+    await settleAnswers();
     expect(changes(calls).at(-1)).toBe('POST /account/users {"username":"mia","permissions":[],"serverIds":null}');
     expect(screen.getByText('User added')).toBeInTheDocument();
     expect(screen.getByText('fwu_secret')).toBeInTheDocument();
     fireEvent.click(screen.getByRole('button', { name: 'Done' }));
-    await settle();
+    await settleAnswers();
     expect(screen.queryByText('fwu_secret')).toBeNull();
     expect(screen.getByRole('heading', { name: 'mia' })).toBeInTheDocument();
   });
@@ -216,13 +210,13 @@ describe('App Permissions users list', () => {
     const { calls } = renderScreen([owner, fay], {
       override: (call) => (call.path.endsWith('/token') ? { status: 200, body: { token: 'fwu_new' } } : undefined),
     });
-    await settle();
+    await settleAnswers();
     fireEvent.click(screen.getByText('fay'));
     expect(screen.getByText("Turned off. They can't sign in.")).toBeInTheDocument();
     fireEvent.click(screen.getByRole('button', { name: 'Turn on' }));
-    await settle();
+    await settleAnswers();
     fireEvent.click(screen.getByRole('button', { name: 'New token' }));
-    await settle();
+    await settleAnswers();
     expect(screen.getByText('New token for fay')).toBeInTheDocument();
     fireEvent.click(screen.getByRole('button', { name: 'Done' }));
     expect(screen.getByRole('button', { name: 'New token' })).toBeInTheDocument();

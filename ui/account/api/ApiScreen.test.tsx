@@ -1,37 +1,30 @@
-import { act, fireEvent, render, screen, within } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
-import { stubService, type Answer, type RecordedCall } from '../../core/testing/fake-service.ts';
+import { fireEvent, screen, within } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
+import { serviceBase, stubService, withOverride, type AnswerOverride } from '../../core/testing/fake-service.ts';
 import { serverRecord } from '../../core/testing/fleet-fixtures.ts';
+import { liveFixture } from '../../core/testing/live-fixture.ts';
+import { renderInFrame } from '../../core/testing/screen-frame.tsx';
 import { sessionFixture } from '../../core/testing/session-fixture.ts';
-import { permissionsWrapper } from '../permissions-test-kit.tsx';
+import { settleAnswers } from '../../core/testing/settle.ts';
 import { ApiScreen } from './ApiScreen.tsx';
 import type { ApiKey } from './api-rules.ts';
 
-const base = 'http://127.0.0.1:8080';
 const servers = [serverRecord('s1', 'Island')];
 const key = (id: string, fields: Partial<ApiKey> = {}): ApiKey => ({
   id, name: `Key ${id}`, prefix: 'fak_ab12', scopes: [], serverIds: null, ipAllow: null, disabled: false, lastUsedAt: null,
   lastUsedIp: null, createdBy: 'anna', createdAt: '2025-03-01T10:00:00Z', ...fields,
 });
 
-async function settle() {
-  for (let i = 0; i < 6; i += 1) await act(() => Promise.resolve());
-}
-
-function renderScreen(keys: ApiKey[], override: (call: RecordedCall) => Answer | undefined = () => undefined, session = sessionFixture()) {
+function renderScreen(keys: ApiKey[], override?: AnswerOverride, session = sessionFixture()) {
   const state = { keys };
-  const calls = stubService(base, (call) => {
-    const special = override(call);
-    if (special) return special;
+  const calls = stubService(serviceBase, withOverride(override, (call) => {
     if (call.path === '/account/api-keys' && call.method === 'GET') return { status: 200, body: state.keys };
     if (call.method === 'GET') return { status: 200, body: [] };
     return { status: 204 };
-  });
-  render(<ApiScreen />, { wrapper: permissionsWrapper(session, servers) });
+  }));
+  renderInFrame(<ApiScreen />, { session, live: liveFixture({ servers }) });
   return { calls, state };
 }
-
-afterEach(() => vi.unstubAllGlobals());
 
 describe('API screen', () => {
   it('a non-owner sees only the notice and sends nothing', () => {
@@ -42,8 +35,8 @@ describe('API screen', () => {
 
   it('with 10 keys New key is held back with the limit tooltip', async () => {
     renderScreen(Array.from({ length: 10 }, (_, i) => key(`k${i}`)));
-    await settle();
-    expect(screen.getByText(`10 of 10 keys. Your sites and bots call ${base}/v1 with one.`)).toBeInTheDocument();
+    await settleAnswers();
+    expect(screen.getByText(`10 of 10 keys. Your sites and bots call ${serviceBase}/v1 with one.`)).toBeInTheDocument();
     expect(screen.getByRole('button', { name: 'New key' })).toBeDisabled();
     expect(screen.getByRole('button', { name: 'New key' })).toHaveAttribute('title', 'Up to 10 keys');
   });
@@ -54,7 +47,7 @@ describe('API screen', () => {
       state.keys = [key('k9', { name: 'Shop' })];
       return { status: 200, body: { key: { id: 'k9' }, token: 'fak_whole_key' } };
     });
-    await settle();
+    await settleAnswers();
     expect(screen.getByText('No keys yet')).toBeInTheDocument();
     fireEvent.click(screen.getAllByRole('button', { name: 'New key' })[1] as HTMLElement);
     fireEvent.change(screen.getByRole('textbox', { name: 'Name' }), { target: { value: ' Shop ' } });
@@ -63,11 +56,11 @@ describe('API screen', () => {
     fireEvent.click(screen.getByRole('checkbox', { name: 'Island' }));
     fireEvent.change(screen.getByPlaceholderText('203.0.113.7'), { target: { value: ' , ' } });
     fireEvent.click(screen.getByRole('button', { name: 'Make key' }));
-    await settle();
+    await settleAnswers();
     expect(calls.find((call) => call.method === 'POST')?.body).toBe(JSON.stringify({ name: 'Shop', scopes: [], serverIds: ['s1'], ipAllow: null }));
     expect(screen.getByText('fak_whole_key')).toBeInTheDocument();
     fireEvent.click(screen.getByRole('button', { name: 'Close' }));
-    await settle();
+    await settleAnswers();
     expect(screen.queryByText('fak_whole_key')).toBeNull();
     expect(screen.getByRole('heading', { name: 'Shop' })).toBeInTheDocument();
     expect(within(screen.getAllByRole('row')[1] as HTMLElement).getByText('Nothing yet')).toBeInTheDocument();

@@ -1,66 +1,38 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { LiveContext, type LiveContextValue } from '../../core/live-context.ts';
+import { fireEvent, screen } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { BotRecord, ServerRecord } from '../../core/overview-types.ts';
 import type { Session } from '../../core/session-record.ts';
-import { stubService, type Answer, type RecordedCall } from '../../core/testing/fake-service.ts';
-import { botRecord, instanceMap, serverRecord } from '../../core/testing/fleet-fixtures.ts';
+import { serviceBase, stubService, withOverride, type AnswerOverride, type RecordedCall } from '../../core/testing/fake-service.ts';
+import { botRecord, serverRecord } from '../../core/testing/fleet-fixtures.ts';
+import { liveFixture } from '../../core/testing/live-fixture.ts';
+import { renderInFrame } from '../../core/testing/screen-frame.tsx';
 import { sessionFixture } from '../../core/testing/session-fixture.ts';
-import { withSession } from '../../core/testing/session-wrapper.tsx';
+import { settle } from '../../core/testing/settle.ts';
 import { CrossChatScreen } from './CrossChatScreen.tsx';
 import type { CrossChatSettings } from './cross-chat-form.ts';
 
-const base = 'http://127.0.0.1:8080';
 const twoServers = [serverRecord('s1', 'Island PvE'), serverRecord('s2', 'The Scorched Earth Cluster')];
-
-function liveValue(servers: ServerRecord[], bots: BotRecord[]): LiveContextValue {
-  return {
-    live: { ready: true, connected: true, instances: instanceMap(), lastError: null },
-    bots,
-    servers,
-    stats: null,
-    activity: [],
-    loadError: null,
-    refresh: async () => undefined,
-  };
-}
 
 const initial: CrossChatSettings = { enabled: false, serverIds: null, tags: { gone: 'Old' }, showCharacter: true, showTribe: false, webhookUrl: null };
 
 interface Setup {
-  answer?: (call: RecordedCall) => Answer | undefined;
+  answer?: AnswerOverride;
   session?: Session;
   servers?: ServerRecord[];
   bots?: BotRecord[];
   stored?: CrossChatSettings;
 }
 
-function renderScreen({ answer = () => undefined, session = sessionFixture(), servers = twoServers, bots = [botRecord('b1', { serverId: 's1' })], stored: first = initial }: Setup = {}) {
+function renderScreen({ answer, session = sessionFixture(), servers = twoServers, bots = [botRecord('b1', { serverId: 's1' })], stored: first = initial }: Setup = {}) {
   let stored = first;
-  const calls = stubService(base, (call) => {
-    const scripted = answer(call);
-    if (scripted) return scripted;
+  const calls = stubService(serviceBase, withOverride(answer, (call) => {
     if (call.method === 'GET') return { status: 200, body: stored };
     const body = JSON.parse(call.body ?? '{}') as Partial<CrossChatSettings>;
     stored = Object.keys(body).length === 1 ? { ...stored, ...body } : (body as CrossChatSettings);
     return { status: 200, body: stored };
-  });
-  const Session = withSession(session);
-  const view = (s: ServerRecord[], b: BotRecord[]) => (
-    <Session>
-      <LiveContext.Provider value={liveValue(s, b)}>
-        <CrossChatScreen />
-      </LiveContext.Provider>
-    </Session>
-  );
-  const rendered = render(view(servers, bots));
-  return { calls, rerender: (s: ServerRecord[], b: BotRecord[]) => rendered.rerender(view(s, b)) };
-}
-
-async function settle(): Promise<void> {
-  await act(async () => {
-    await vi.advanceTimersByTimeAsync(0);
-  });
+  }));
+  const { showLive } = renderInFrame(<CrossChatScreen />, { session, live: liveFixture({ servers, bots }) });
+  return { calls, rerender: (s: ServerRecord[], b: BotRecord[]) => showLive(liveFixture({ servers: s, bots: b })) };
 }
 
 const saveButton = () => screen.getByRole('button', { name: 'Save changes' });
@@ -69,10 +41,6 @@ const preview = () => screen.getByText(/bob_xbox/).textContent;
 const type = (label: string, text: string) => fireEvent.change(screen.getByLabelText(label), { target: { value: text } });
 
 beforeEach(() => vi.useFakeTimers());
-afterEach(() => {
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
-});
 
 describe('Cross-chat', () => {
   it('saves trimmed tags without blank ones, keeps tags of removed servers, and previews the first sharing server', async () => {

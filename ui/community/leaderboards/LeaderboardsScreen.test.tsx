@@ -1,11 +1,11 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
-import { stubService, type Answer, type RecordedCall } from '../../core/testing/fake-service.ts';
+import { fireEvent, render, screen } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
+import { serviceBase, stubService, withOverride, type Answer, type AnswerOverride, type RecordedCall } from '../../core/testing/fake-service.ts';
 import { sessionFixture } from '../../core/testing/session-fixture.ts';
 import { withSession } from '../../core/testing/session-wrapper.tsx';
+import { settleAnswers } from '../../core/testing/settle.ts';
 import { LeaderboardsScreen, pageCount } from './LeaderboardsScreen.tsx';
 
-const base = 'http://127.0.0.1:8080';
 const viewer = sessionFixture({ permissions: ['requests.view'] });
 const board = [
   { xuid: '1', gamertag: '<b>Rex</b>', value: 10 },
@@ -14,23 +14,15 @@ const board = [
   { xuid: '4', gamertag: 'Ptera', value: 1 },
 ];
 
-async function settle() {
-  for (let i = 0; i < 6; i += 1) await act(() => Promise.resolve());
-}
-
-function serve(extra: (call: RecordedCall) => Answer | Promise<Answer> | undefined = () => undefined): RecordedCall[] {
-  return stubService(base, (call) => {
-    const special = extra(call);
-    if (special) return special;
+function serve(extra?: AnswerOverride): RecordedCall[] {
+  return stubService(serviceBase, withOverride(extra, (call) => {
     if (call.path === '/account/economy') return { status: 200, body: { settings: { currency: 'Gems' } } };
     if (call.path.startsWith('/account/economy/leaderboard')) return { status: 200, body: board };
     if (call.path.startsWith('/account/economy/seasons')) return { status: 200, body: [] };
     if (call.path.startsWith('/account/economy/ledger')) return { status: 200, body: { total: 51, page: 0, pageSize: 50, rows: [] } };
     return { status: 404, body: { error: 'no' } };
-  });
+  }));
 }
-
-afterEach(() => vi.unstubAllGlobals());
 
 describe('Leaderboards', () => {
   it.each([
@@ -45,7 +37,7 @@ describe('Leaderboards', () => {
   it('places come from the order, the first three bold; no gamertag reads Unknown with the XUID tooltip', async () => {
     serve();
     render(<LeaderboardsScreen />, { wrapper: withSession(viewer) });
-    await settle();
+    await settleAnswers();
     const rows = screen.getAllByRole('row').slice(1, 5);
     expect(rows.map((row) => row.textContent)).toEqual(['1<b>Rex</b>10 Gems', '2Unknown50 Gems', '3Dodo5 Gems', '4Ptera1 Gems']);
     expect(rows[2]?.querySelector('td')).toHaveClass('semibold');
@@ -62,15 +54,15 @@ describe('Leaderboards', () => {
         : undefined,
     );
     render(<LeaderboardsScreen />, { wrapper: withSession(viewer) });
-    await settle();
+    await settleAnswers();
     fireEvent.click(screen.getByRole('radio', { name: 'Playtime' }));
-    await settle();
+    await settleAnswers();
     slow[0]?.({ status: 200, body: [{ xuid: '9', gamertag: 'Stale', value: 1 }] });
-    await settle();
+    await settleAnswers();
     expect(screen.queryByText('Stale')).toBeNull();
     fireEvent.change(screen.getByLabelText('Period'), { target: { value: 'week' } });
     fireEvent.click(screen.getByRole('radio', { name: 'Gems' }));
-    await settle();
+    await settleAnswers();
     expect(calls.filter((call) => call.path.includes('leaderboard')).at(-1)?.path).toBe('/account/economy/leaderboard?board=points&period=week');
   });
 
@@ -78,13 +70,13 @@ describe('Leaderboards', () => {
     let failLedger = false;
     const calls = serve((call) => (failLedger && call.path.startsWith('/account/economy/ledger') ? { status: 500, body: { error: 'down' } } : undefined));
     render(<LeaderboardsScreen />, { wrapper: withSession(viewer) });
-    await settle();
+    await settleAnswers();
     fireEvent.click(screen.getByRole('button', { name: 'Next page' }));
-    await settle();
+    await settleAnswers();
     expect(calls.at(-1)?.path).toBe('/account/economy/ledger?page=1');
     failLedger = true;
     fireEvent.change(screen.getByLabelText('Kind'), { target: { value: 'kit' } });
-    await settle();
+    await settleAnswers();
     expect(calls.at(-1)?.path).toBe('/account/economy/ledger?page=0&reason=kit');
     expect(screen.getByText('Nothing yet.')).toBeInTheDocument();
   });
@@ -92,7 +84,7 @@ describe('Leaderboards', () => {
   it('without requests.view: the empty state and no request', async () => {
     const calls = serve();
     render(<LeaderboardsScreen />, { wrapper: withSession(sessionFixture({ owner: false, permissions: [] })) });
-    await settle();
+    await settleAnswers();
     expect(screen.getByText("You can't see this")).toBeInTheDocument();
     expect(calls).toHaveLength(0);
   });

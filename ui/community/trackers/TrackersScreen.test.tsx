@@ -1,13 +1,13 @@
-import { act, fireEvent, render, screen, within } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, fireEvent, screen, within } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Session } from '../../core/session-record.ts';
-import { stubService, type Answer, type RecordedCall } from '../../core/testing/fake-service.ts';
+import { serviceBase, stubService, withOverride, type AnswerOverride, type RecordedCall } from '../../core/testing/fake-service.ts';
+import { renderInFrame } from '../../core/testing/screen-frame.tsx';
 import { sessionFixture } from '../../core/testing/session-fixture.ts';
-import { withSession } from '../../core/testing/session-wrapper.tsx';
+import { settle } from '../../core/testing/settle.ts';
 import { TrackersScreen } from './TrackersScreen.tsx';
 import { bossCell, lastCheckedAt, runsMap, sinceText, spanText, type BossStatus, type Tracker, type TrackersAnswer } from './trackers-form.ts';
 
-const base = 'http://127.0.0.1:8080';
 const hook = 'https://discord.com/api/webhooks/123/abc';
 const NOW = Date.parse('2026-03-14T12:00:00Z');
 const ago = (ms: number) => new Date(NOW - ms).toISOString();
@@ -33,11 +33,9 @@ const answer = (trackers: Tracker[] = []): TrackersAnswer => ({
   ],
 });
 
-function renderScreen(script: (call: RecordedCall) => Answer | undefined = () => undefined, session: Session = sessionFixture({ permissions: ['trackers.edit'] }), first = answer()) {
+function renderScreen(script?: AnswerOverride, session: Session = sessionFixture({ permissions: ['trackers.edit'] }), first = answer()) {
   let stored = first;
-  const calls = stubService(base, (call) => {
-    const scripted = script(call);
-    if (scripted) return scripted;
+  const calls = stubService(serviceBase, withOverride(script, (call) => {
     if (call.method === 'GET') return { status: 200, body: stored };
     if (call.path.endsWith('/test')) return { status: 204 };
     const kind = call.path.split('/').pop() ?? '';
@@ -46,20 +44,9 @@ function renderScreen(script: (call: RecordedCall) => Answer | undefined = () =>
     const next = { ...before, ...change, ...('webhookUrl' in change ? { webhookSet: change.webhookUrl !== null } : {}) } as Tracker;
     stored = { ...stored, trackers: stored.trackers.map((tracker) => (tracker.kind === kind ? next : tracker)) };
     return { status: 200, body: next };
-  });
-  const Session = withSession(session);
-  render(
-    <Session>
-      <TrackersScreen />
-    </Session>,
-  );
+  }));
+  renderInFrame(<TrackersScreen />, { session });
   return calls;
-}
-
-async function settle(): Promise<void> {
-  await act(async () => {
-    await vi.advanceTimersByTimeAsync(0);
-  });
 }
 
 const changes = (calls: RecordedCall[]) => calls.filter((call) => call.method !== 'GET').map((call) => [call.method, call.path, JSON.parse(call.body ?? 'null')] as const);
@@ -68,10 +55,6 @@ const button = (name: string) => screen.getByRole<HTMLButtonElement>('button', {
 beforeEach(() => {
   vi.useFakeTimers();
   vi.setSystemTime(NOW);
-});
-afterEach(() => {
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
 });
 
 describe('Trackers', () => {

@@ -1,7 +1,7 @@
 import { render, type RenderResult } from '@testing-library/react';
 import type { ReactElement, ReactNode } from 'react';
 import { LiveContext, type LiveContextValue } from '../live-context.ts';
-import { SessionContext } from '../session-context.ts';
+import { SessionContext, type SessionContextValue } from '../session-context.ts';
 import type { Session } from '../session-record.ts';
 import { liveFixture } from './live-fixture.ts';
 import { sessionFixture } from './session-fixture.ts';
@@ -14,6 +14,8 @@ export interface FrameOptions {
 }
 
 export interface FramedRender extends RenderResult {
+  /** The session context the screen was given, with its login and logout spies. */
+  session: SessionContextValue;
   /** Draws the screen again with another live overview, keeping its state. */
   showLive: (live: LiveContextValue) => void;
 }
@@ -30,6 +32,7 @@ export function frameWrapper({ session = sessionFixture(), live = liveFixture() 
     );
   }
   return Object.assign(FrameWrapper, {
+    sessionContext,
     setLive(next: LiveContextValue) {
       current = next;
     },
@@ -42,6 +45,7 @@ export function renderInFrame(screen: ReactElement, options: FrameOptions = {}):
   const rendered = render(screen, { wrapper });
   return {
     ...rendered,
+    session: wrapper.sessionContext,
     showLive(live) {
       wrapper.setLive(live);
       rendered.rerender(screen);

@@ -1,12 +1,12 @@
-import { act, fireEvent, render, screen, within } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
-import { stubService, type Answer, type RecordedCall } from '../../core/testing/fake-service.ts';
+import { fireEvent, render, screen, within } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
+import { serviceBase, stubService, withOverride, type AnswerOverride, type RecordedCall } from '../../core/testing/fake-service.ts';
 import { sessionFixture } from '../../core/testing/session-fixture.ts';
 import { withSession } from '../../core/testing/session-wrapper.tsx';
+import { settleAnswers } from '../../core/testing/settle.ts';
 import type { AccountEntry } from '../accounts-list.ts';
 import { AccountsScreen } from './AccountsScreen.tsx';
 
-const base = 'http://127.0.0.1:8080';
 const wrapper = withSession(sessionFixture({ admin: true }));
 
 const inDays = (days: number) => new Date(Date.now() + days * 86_400_000).toISOString();
@@ -34,18 +34,12 @@ const users = [
   { id: 'u2', username: 'carl', owner: false, disabled: true },
 ];
 
-function serve(overrides: (call: RecordedCall) => Answer | undefined = () => undefined): RecordedCall[] {
-  return stubService(base, (call) => {
-    const special = overrides(call);
-    if (special) return special;
+function serve(overrides?: AnswerOverride): RecordedCall[] {
+  return stubService(serviceBase, withOverride(overrides, (call) => {
     if (call.path === '/admin/accounts' && call.method === 'GET') return { status: 200, body: accounts };
     if (call.path.endsWith('/users')) return { status: 200, body: users };
     return { status: 200, body: {} };
-  });
-}
-
-async function settle() {
-  for (let i = 0; i < 6; i += 1) await act(() => Promise.resolve());
+  }));
 }
 
 const sent = (calls: RecordedCall[], method: string) =>
@@ -54,18 +48,16 @@ const listLoads = (calls: RecordedCall[]) => calls.filter((call) => call.method 
 
 async function openAccount(name: string) {
   fireEvent.click(screen.getByRole('cell', { name }));
-  await settle();
+  await settleAnswers();
   return screen.getByRole('region', { name });
 }
-
-afterEach(() => vi.unstubAllGlobals());
 
 describe('Accounts list', () => {
   it('shows every account with its state and time, counts the active ones, and searches name, owner and plan', async () => {
     serve();
     render(<AccountsScreen />, { wrapper });
     expect(screen.getByText('Loading…')).toBeInTheDocument();
-    await settle();
+    await settleAnswers();
     expect(screen.getByText('3 customers, 2 active.')).toBeInTheDocument();
     const rows = screen.getAllByRole('row').slice(1);
     expect(rows.map((row) => row.textContent)).toEqual([
@@ -84,11 +76,11 @@ describe('Accounts list', () => {
     let fail = true;
     const calls = serve((call) => (fail && call.path === '/admin/accounts' ? { status: 500, body: { error: 'Accounts are down.' } } : undefined));
     render(<AccountsScreen />, { wrapper });
-    await settle();
+    await settleAnswers();
     expect(screen.getByRole('alert')).toHaveTextContent('Accounts are down.');
     fail = false;
     fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
-    await settle();
+    await settleAnswers();
     expect(listLoads(calls)).toBe(2);
     expect(screen.getByText('3 customers, 2 active.')).toBeInTheDocument();
   });
@@ -96,7 +88,7 @@ describe('Accounts list', () => {
   it('with no accounts at all: the empty state with its own New account button', async () => {
     serve((call) => (call.path === '/admin/accounts' ? { status: 200, body: [] } : undefined));
     render(<AccountsScreen />, { wrapper });
-    await settle();
+    await settleAnswers();
     expect(screen.getByText('No customers yet')).toBeInTheDocument();
     fireEvent.click(within(screen.getByText('No customers yet').parentElement as HTMLElement).getByRole('button', { name: 'New account' }));
     expect(screen.getByRole('region', { name: 'New account' })).toBeInTheDocument();
@@ -105,7 +97,7 @@ describe('Accounts list', () => {
   it('a row click toggles its panel; Enter opens it', async () => {
     serve();
     render(<AccountsScreen />, { wrapper });
-    await settle();
+    await settleAnswers();
     await openAccount('Old Tribe');
     fireEvent.click(screen.getByRole('cell', { name: 'Old Tribe' }));
     expect(screen.queryByRole('region', { name: 'Old Tribe' })).toBeNull();
@@ -124,7 +116,7 @@ describe('New account', () => {
         : undefined,
     );
     render(<AccountsScreen />, { wrapper });
-    await settle();
+    await settleAnswers();
     fireEvent.click(screen.getByRole('button', { name: 'New account' }));
     const panel = screen.getByRole('region', { name: 'New account' });
     const make = within(panel).getByRole('button', { name: 'Make account' });
@@ -139,7 +131,7 @@ describe('New account', () => {
     fireEvent.change(within(panel).getByLabelText('Extra users'), { target: { value: '1o2' } });
     expect(within(panel).getByLabelText('Extra users')).toHaveValue('12');
     fireEvent.click(make);
-    await settle();
+    await settleAnswers();
     expect(sent(calls, 'POST')).toEqual([
       '/admin/accounts {"name":"Dino Den","owner":"den.owner","plan":"basic","days":null,"maxInstances":0,"maxUsers":12}',
     ]);
@@ -147,7 +139,7 @@ describe('New account', () => {
     expect(within(made).getByText('usr_secret')).toBeInTheDocument();
     expect(within(made).getByText('den.owner')).toBeInTheDocument();
     fireEvent.click(within(made).getByRole('button', { name: 'Done' }));
-    await settle();
+    await settleAnswers();
     expect(screen.queryByText('usr_secret')).toBeNull();
     expect(listLoads(calls)).toBe(2);
     expect(screen.getByRole('region', { name: 'Ragnarok Rising' })).toBeInTheDocument();
@@ -156,13 +148,13 @@ describe('New account', () => {
   it('a refusal stands above the fields, which keep their values', async () => {
     serve((call) => (call.method === 'POST' ? { status: 409, body: { error: 'That username is taken. Pick another.' } } : undefined));
     render(<AccountsScreen />, { wrapper });
-    await settle();
+    await settleAnswers();
     fireEvent.click(screen.getByRole('button', { name: 'New account' }));
     const panel = screen.getByRole('region', { name: 'New account' });
     fireEvent.change(within(panel).getByLabelText('Customer name'), { target: { value: 'Den' } });
     fireEvent.change(within(panel).getByLabelText("Owner's username"), { target: { value: 'anna' } });
     fireEvent.click(within(panel).getByRole('button', { name: 'Make account' }));
-    await settle();
+    await settleAnswers();
     expect(within(panel).getByRole('alert')).toHaveTextContent('That username is taken. Pick another.');
     expect(within(panel).getByLabelText("Owner's username")).toHaveValue('anna');
   });
@@ -172,17 +164,17 @@ describe('Account panel', () => {
   it('lengthens, sets the end of the chosen day, and offers No end only while there is an end; each change reloads the list', async () => {
     const calls = serve();
     render(<AccountsScreen />, { wrapper });
-    await settle();
+    await settleAnswers();
     let panel = await openAccount('Ragnarok Rising');
     fireEvent.click(within(panel).getByRole('button', { name: '+7 days' }));
-    await settle();
+    await settleAnswers();
     const field = within(panel).getByLabelText('Ends on');
     expect(within(panel).getByRole('button', { name: 'Set' })).toBeDisabled();
     fireEvent.change(field, { target: { value: '2031-01-02' } });
     fireEvent.click(within(panel).getByRole('button', { name: 'Set' }));
-    await settle();
+    await settleAnswers();
     fireEvent.click(within(panel).getByRole('button', { name: 'No end' }));
-    await settle();
+    await settleAnswers();
     expect(sent(calls, 'POST')).toEqual(['/admin/accounts/acc_1/extend {"days":7}']);
     expect(sent(calls, 'PATCH')).toEqual([
       `/admin/accounts/acc_1 {"expiresAt":"${new Date(2031, 0, 2, 23, 59, 59).toISOString()}"}`,
@@ -212,25 +204,25 @@ describe('Account panel', () => {
       return call.path === '/admin/accounts' ? { status: 200, body: current } : undefined;
     });
     render(<AccountsScreen />, { wrapper });
-    await settle();
+    await settleAnswers();
     const panel = await openAccount('Ragnarok Rising');
     fireEvent.change(within(panel).getByLabelText('Ends on'), { target: { value: '2031-01-02' } });
     fireEvent.click(within(panel).getByRole('button', { name: 'Set' }));
-    await settle();
+    await settleAnswers();
     expect(within(panel).getByLabelText('Ends on')).toHaveValue('2031-01-02');
     expect(within(panel).getByRole('button', { name: 'Set' })).toBeDisabled();
     const shown = new Date(2031, 0, 2).toLocaleDateString(undefined, { day: 'numeric', month: 'short' });
     expect(within(panel).getByText(`(${shown})`)).toBeInTheDocument();
     // A reload that brings another end moves the field along.
     fireEvent.click(within(panel).getByRole('button', { name: '+7 days' }));
-    await settle();
+    await settleAnswers();
     expect(within(panel).getByLabelText('Ends on')).toHaveValue('2031-01-09');
   });
 
   it('saves the profile only when something differs, with empty numbers as 0', async () => {
     const calls = serve();
     render(<AccountsScreen />, { wrapper });
-    await settle();
+    await settleAnswers();
     const panel = await openAccount('Ragnarok Rising');
     const save = within(panel).getByRole('button', { name: 'Save changes' });
     expect(save).toBeDisabled();
@@ -240,22 +232,22 @@ describe('Account panel', () => {
     expect(save).toBeDisabled();
     fireEvent.change(within(panel).getByLabelText('Customer name'), { target: { value: ' Rising ' } });
     fireEvent.click(save);
-    await settle();
+    await settleAnswers();
     expect(sent(calls, 'PATCH')).toEqual(['/admin/accounts/acc_1 {"name":"Rising","plan":"pro","maxInstances":0,"maxUsers":5}']);
   });
 
   it('users: the owner gets a new token but no off switch; a turned-off user reads "User, off" and turns on; the token shows until Done', async () => {
     const calls = serve((call) => (call.path === '/admin/users/u1/token' ? { status: 200, body: { token: 'usr_new' } } : undefined));
     render(<AccountsScreen />, { wrapper });
-    await settle();
+    await settleAnswers();
     const panel = await openAccount('Ragnarok Rising');
     const [ownerLine, userLine] = within(panel).getAllByRole('listitem') as [HTMLElement, HTMLElement];
     expect(ownerLine).toHaveTextContent(/^anna OwnerNew token$/);
     expect(userLine).toHaveTextContent(/^carl User, offNew tokenTurn on$/);
     fireEvent.click(within(userLine).getByRole('button', { name: 'Turn on' }));
-    await settle();
+    await settleAnswers();
     fireEvent.click(within(ownerLine).getByRole('button', { name: 'New token' }));
-    await settle();
+    await settleAnswers();
     expect(within(panel).getByText('New token for anna')).toBeInTheDocument();
     expect(within(panel).getByText('usr_new')).toBeInTheDocument();
     fireEvent.click(within(panel).getByRole('button', { name: 'Done' }));
@@ -267,7 +259,7 @@ describe('Account panel', () => {
   it('a failed users load shows its error instead of an empty list', async () => {
     serve((call) => (call.path.endsWith('/users') ? { status: 500, body: { error: 'Users are down.' } } : undefined));
     render(<AccountsScreen />, { wrapper });
-    await settle();
+    await settleAnswers();
     const panel = await openAccount('Ragnarok Rising');
     expect(within(panel).getByRole('alert')).toHaveTextContent('Users are down.');
     expect(within(panel).getByRole('button', { name: 'Try again' })).toBeInTheDocument();
@@ -276,12 +268,12 @@ describe('Account panel', () => {
   it('a confirmed Turn off that fails closes the question, keeps the account on and shows why', async () => {
     const calls = serve((call) => (call.method === 'PATCH' ? { status: 500, body: { error: 'The service ran into an error. Try again.' } } : undefined));
     render(<AccountsScreen />, { wrapper });
-    await settle();
+    await settleAnswers();
     const panel = await openAccount('Ragnarok Rising');
     fireEvent.click(within(panel).getByRole('button', { name: 'Turn off…' }));
     expect(within(panel).getByText('Sign everyone on it out? Their bots stay theirs.')).toBeInTheDocument();
     fireEvent.click(within(panel).getByRole('button', { name: 'Turn off' }));
-    await settle();
+    await settleAnswers();
     expect(sent(calls, 'PATCH')).toEqual(['/admin/accounts/acc_1 {"disabled":true}']);
     expect(within(panel).queryByText('Sign everyone on it out? Their bots stay theirs.')).toBeNull();
     expect(within(panel).getByText('Turning it off signs everyone on it out.')).toBeInTheDocument();

@@ -1,19 +1,17 @@
-import { act, fireEvent, render, screen, within } from '@testing-library/react';
-import { useState } from 'react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { LiveContext, type LiveContextValue } from '../../core/live-context.ts';
+import { act, fireEvent, screen, within } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { InstanceMap } from '../../core/live-types.ts';
-import { stubService, type Answer, type RecordedCall } from '../../core/testing/fake-service.ts';
+import { serviceBase, stubService, type Answer, type RecordedCall } from '../../core/testing/fake-service.ts';
 import { instanceMap, liveView } from '../../core/testing/fleet-fixtures.ts';
+import { liveFixture } from '../../core/testing/live-fixture.ts';
+import { renderInFrame } from '../../core/testing/screen-frame.tsx';
 import { sessionFixture } from '../../core/testing/session-fixture.ts';
-import { withSession } from '../../core/testing/session-wrapper.tsx';
+import { settle } from '../../core/testing/settle.ts';
 import type { AccountEntry } from '../accounts-list.ts';
 import type { AdminBotRecord, BotEvent, CustomerServer } from './board-types.ts';
 import { BotBoard } from './BotBoard.tsx';
 import { noServersText } from './BoardSidePanel.tsx';
 import { adminBot } from './testing/board-fixtures.ts';
-
-const base = 'http://127.0.0.1:8080';
 
 function account(id: string, name: string, disabled = false): AccountEntry {
   return { id, name, owner: null, plan: 'pro', expiresAt: null, daysLeft: null, instancesUsed: 0, maxInstances: 5, maxUsers: 3, disabled };
@@ -44,8 +42,8 @@ function renderBoard(change: Partial<World> = {}): { world: World; calls: Record
     setInstances: () => undefined,
     ...change,
   };
-  const calls = stubService(base, (call) => {
-    const url = new URL(base + call.path);
+  const calls = stubService(serviceBase, (call) => {
+    const url = new URL(serviceBase + call.path);
     if (call.method !== 'GET') return world.change(call);
     if (url.pathname === '/admin/instances') {
       world.boardLoads++;
@@ -56,37 +54,9 @@ function renderBoard(change: Partial<World> = {}): { world: World; calls: Record
     if (url.pathname.endsWith('/events')) return { status: 200, body: world.events(url.searchParams) };
     return { status: 404, body: { error: 'no' } };
   });
-  const Session = withSession(sessionFixture({ admin: true }));
-  function Live() {
-    const [instances, setInstances] = useState(instanceMap());
-    world.setInstances = setInstances;
-    const value: LiveContextValue = {
-      live: { ready: true, connected: true, instances, lastError: null },
-      bots: [],
-      servers: [],
-      stats: null,
-      activity: [],
-      loadError: null,
-      refresh: async () => undefined,
-    };
-    return (
-      <LiveContext.Provider value={value}>
-        <BotBoard />
-      </LiveContext.Provider>
-    );
-  }
-  render(
-    <Session>
-      <Live />
-    </Session>,
-  );
+  const { showLive } = renderInFrame(<BotBoard />, { session: sessionFixture({ admin: true }) });
+  world.setInstances = (instances) => showLive(liveFixture({ instances }));
   return { world, calls };
-}
-
-async function settle(ms = 0): Promise<void> {
-  await act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
 }
 
 const rowOf = (text: string) => within(screen.getByRole('table', { name: 'Bots' })).getByText(text).closest<HTMLElement>('[role="row"]') as HTMLElement;
@@ -99,10 +69,6 @@ async function openBot(text: string) {
 }
 
 beforeEach(() => vi.useFakeTimers());
-afterEach(() => {
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
-});
 
 describe('the bot board', () => {
   it('shows every bot with the header counts, and the pool bot as “Pool”', async () => {

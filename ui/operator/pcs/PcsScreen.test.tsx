@@ -1,12 +1,12 @@
-import { act, fireEvent, render, screen, within } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { stubService, type Answer, type RecordedCall } from '../../core/testing/fake-service.ts';
+import { fireEvent, screen, within } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { serviceBase, stubService, withOverride, type Answer, type AnswerOverride, type RecordedCall } from '../../core/testing/fake-service.ts';
+import { renderInFrame } from '../../core/testing/screen-frame.tsx';
 import { sessionFixture } from '../../core/testing/session-fixture.ts';
-import { withSession } from '../../core/testing/session-wrapper.tsx';
+import { settle } from '../../core/testing/settle.ts';
 import { PcsScreen } from './PcsScreen.tsx';
 import type { PcRecord } from './pc-rules.ts';
 
-const base = 'http://127.0.0.1:8080';
 const noon = new Date('2026-03-02T12:00:00Z').getTime();
 
 function pc(id: string, name: string, change: Partial<PcRecord> = {}): PcRecord {
@@ -31,26 +31,11 @@ const standard = (): PcRecord[] => [
 ];
 
 beforeEach(() => vi.useFakeTimers({ now: noon }));
-afterEach(() => {
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
-});
 
-function renderScreen(list: () => PcRecord[] = standard, answer: (call: RecordedCall) => Answer | Promise<Answer> | undefined = () => undefined): RecordedCall[] {
-  const calls = stubService(base, (call) => answer(call) ?? (call.method === 'GET' ? { status: 200, body: list() } : { status: 204 }));
-  const Session = withSession(sessionFixture({ admin: true }));
-  render(
-    <Session>
-      <PcsScreen />
-    </Session>,
-  );
+function renderScreen(list: () => PcRecord[] = standard, answer?: AnswerOverride): RecordedCall[] {
+  const calls = stubService(serviceBase, withOverride(answer, (call) => (call.method === 'GET' ? { status: 200, body: list() } : { status: 204 })));
+  renderInFrame(<PcsScreen />, { session: sessionFixture({ admin: true }) });
   return calls;
-}
-
-async function settle(ms = 0): Promise<void> {
-  await act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
 }
 
 const rowOf = (name: string) => screen.getByText(name).closest('tr') as HTMLElement;

@@ -1,11 +1,11 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
-import { stubService, type Answer, type RecordedCall } from '../../core/testing/fake-service.ts';
+import { fireEvent, render, screen } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
+import { serviceBase, stubService, withOverride, type AnswerOverride, type RecordedCall } from '../../core/testing/fake-service.ts';
 import { sessionFixture } from '../../core/testing/session-fixture.ts';
 import { withSession } from '../../core/testing/session-wrapper.tsx';
+import { settleAnswers } from '../../core/testing/settle.ts';
 import { OperatorSignInsScreen } from './OperatorSignInsScreen.tsx';
 
-const base = 'http://127.0.0.1:8080';
 const wrapper = withSession(sessionFixture({ admin: true }));
 
 const accounts = [
@@ -21,42 +21,34 @@ const changes = [
   { id: 'c2', at: '2025-03-03T10:00:00Z', account: 'Old Tribe', by: 'operator', action: 'account.edit', detail: 'Turned the account off' },
 ];
 
-function serve(overrides: (call: RecordedCall) => Answer | undefined = () => undefined): RecordedCall[] {
-  return stubService(base, (call) => {
-    const special = overrides(call);
-    if (special) return special;
+function serve(overrides?: AnswerOverride): RecordedCall[] {
+  return stubService(serviceBase, withOverride(overrides, (call) => {
     if (call.path === '/admin/accounts') return { status: 200, body: accounts };
     if (call.path.startsWith('/admin/sign-ins')) {
       return { status: 200, body: call.path.includes('failed=1') ? signIns.filter((record) => !record.ok) : signIns };
     }
     if (call.path.startsWith('/admin/audit')) return { status: 200, body: changes };
     return { status: 404, body: { error: 'no' } };
-  });
-}
-
-async function settle() {
-  for (let i = 0; i < 6; i += 1) await act(() => Promise.resolve());
+  }));
 }
 
 const historyPaths = (calls: RecordedCall[]) => calls.map((call) => call.path).filter((path) => path !== '/admin/accounts');
-
-afterEach(() => vi.unstubAllGlobals());
 
 describe('operator Sign-ins', () => {
   it('loads both lists with the account column; the account filter reloads both, Refused only the sign-ins alone', async () => {
     const calls = serve();
     render(<OperatorSignInsScreen />, { wrapper });
     expect(screen.getByText('Loading…')).toBeInTheDocument();
-    await settle();
+    await settleAnswers();
     expect(screen.getByText('3 in the last 30 days, 2 refused.')).toBeInTheDocument();
     expect(screen.getAllByRole('columnheader', { name: 'Account' })).toHaveLength(2);
     expect(screen.getByText('Platform')).toBeInTheDocument();
     expect(historyPaths(calls)).toEqual(['/admin/sign-ins?limit=500', '/admin/audit?limit=500']);
 
     fireEvent.change(screen.getByLabelText('Account'), { target: { value: 'acc_2' } });
-    await settle();
+    await settleAnswers();
     fireEvent.click(screen.getByLabelText('Refused only'));
-    await settle();
+    await settleAnswers();
     expect(historyPaths(calls).slice(2)).toEqual([
       '/admin/sign-ins?limit=500&accountId=acc_2',
       '/admin/audit?limit=500&accountId=acc_2',
@@ -69,7 +61,7 @@ describe('operator Sign-ins', () => {
   it('empty lists say so for the filter', async () => {
     serve((call) => (call.path.startsWith('/admin/sign-ins') || call.path.startsWith('/admin/audit') ? { status: 200, body: [] } : undefined));
     render(<OperatorSignInsScreen />, { wrapper });
-    await settle();
+    await settleAnswers();
     expect(screen.getByText('0 in the last 30 days.')).toBeInTheDocument();
     expect(screen.getByText('Nothing logged for this filter.')).toBeInTheDocument();
     expect(screen.getByText('No changes logged for this filter.')).toBeInTheDocument();
@@ -84,7 +76,7 @@ describe('operator Sign-ins', () => {
       return undefined;
     });
     render(<OperatorSignInsScreen />, { wrapper });
-    await settle();
+    await settleAnswers();
     expect(screen.getAllByRole('alert').map((alert) => alert.textContent)).toEqual([
       expect.stringContaining('Sign-ins are down.'),
       expect.stringContaining('Changes are down.'),
@@ -96,7 +88,7 @@ describe('operator Sign-ins', () => {
 
     fail = false;
     fireEvent.click(screen.getAllByRole('button', { name: 'Try again' })[0] as HTMLElement);
-    await settle();
+    await settleAnswers();
     expect(historyPaths(calls).filter((path) => path.startsWith('/admin/sign-ins'))).toHaveLength(2);
     expect(screen.getByText('3 in the last 30 days, 2 refused.')).toBeInTheDocument();
   });

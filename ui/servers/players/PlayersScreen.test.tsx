@@ -1,24 +1,15 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { LiveContext, type LiveContextValue } from '../../core/live-context.ts';
-import { SessionContext } from '../../core/session-context.ts';
-import { stubService, type RecordedCall } from '../../core/testing/fake-service.ts';
-import { instanceMap, serverRecord } from '../../core/testing/fleet-fixtures.ts';
+import { fireEvent, screen } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { serviceBase, stubService, type RecordedCall } from '../../core/testing/fake-service.ts';
+import { serverRecord } from '../../core/testing/fleet-fixtures.ts';
+import { liveFixture } from '../../core/testing/live-fixture.ts';
+import { renderInFrame } from '../../core/testing/screen-frame.tsx';
 import { sessionFixture } from '../../core/testing/session-fixture.ts';
-import { sessionValue } from '../../core/testing/session-wrapper.tsx';
+import { settle } from '../../core/testing/settle.ts';
 import { PLAYER_SEARCH_DELAY_MS, PlayersScreen } from './PlayersScreen.tsx';
 import { commandText, earlierTribes, playerPageCount } from './player-rules.ts';
 
-const base = 'http://127.0.0.1:8080';
-const live: LiveContextValue = {
-  live: { ready: true, connected: true, instances: instanceMap(), lastError: null },
-  bots: [],
-  servers: [serverRecord('s1', 'Island PvE')],
-  stats: null,
-  activity: [],
-  loadError: null,
-  refresh: () => Promise.resolve(),
-};
+const live = liveFixture({ servers: [serverRecord('s1', 'Island PvE')] });
 const rex = {
   key: 'x:1',
   online: true,
@@ -32,34 +23,18 @@ const rex = {
 const detail = { ...rex, xuid: null, firstSeen: '2025-01-01T10:00:00Z', servers: [], tribes: [], requests: [{ id: 'r', command: 'kit', name: 'Starter', server: 'Island PvE', status: 'odd', at: '2025-03-03T11:00:00Z' }], actions: [] };
 
 function open(): RecordedCall[] {
-  const calls = stubService(base, (call) => {
+  const calls = stubService(serviceBase, (call) => {
     if (call.path.startsWith('/account/players/detail')) return { status: 200, body: detail };
     if (call.path.startsWith('/account/players')) return { status: 200, body: { players: [rex], total: 51, pageSize: 50, onlineNow: 1 } };
     return { status: 200, body: { settings: { currency: 'Gems' } } };
   });
-  render(
-    <SessionContext.Provider value={sessionValue(sessionFixture({ permissions: ['requests.view'] }))}>
-      <LiveContext.Provider value={live}>
-        <PlayersScreen />
-      </LiveContext.Provider>
-    </SessionContext.Provider>,
-  );
+  renderInFrame(<PlayersScreen />, { session: sessionFixture({ permissions: ['requests.view'] }), live });
   return calls;
-}
-
-async function advance(ms: number) {
-  await act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
 }
 
 const listCalls = (calls: RecordedCall[]) => calls.filter((call) => call.path.startsWith('/account/players?')).map((call) => call.path);
 
 beforeEach(() => vi.useFakeTimers());
-afterEach(() => {
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
-});
 
 describe('player rules', () => {
   it.each([
@@ -79,27 +54,27 @@ describe('player rules', () => {
 describe('Players screen', () => {
   it('one trimmed search 300 ms after typing, back on page 1; spaces alone are no filter', async () => {
     const calls = open();
-    await advance(0);
+    await settle(0);
     expect(document.querySelector('.page-status')?.textContent).toBe('1 online now. 51 seen on your servers.');
     fireEvent.click(screen.getByRole('button', { name: 'Next page' }));
-    await advance(0);
+    await settle(0);
     fireEvent.change(screen.getByLabelText('Search players'), { target: { value: 'r' } });
     fireEvent.change(screen.getByLabelText('Search players'), { target: { value: ' rex ' } });
-    await advance(PLAYER_SEARCH_DELAY_MS);
+    await settle(PLAYER_SEARCH_DELAY_MS);
     expect(listCalls(calls)).toEqual(['/account/players?q=&status=all&page=0', '/account/players?q=&status=all&page=1', '/account/players?q=rex&status=all&page=0']);
     fireEvent.change(screen.getByLabelText('Search players'), { target: { value: '   ' } });
-    await advance(PLAYER_SEARCH_DELAY_MS);
+    await settle(PLAYER_SEARCH_DELAY_MS);
     expect(document.querySelector('.page-status')?.textContent).toContain('seen on your servers');
   });
 
   it('polls every 20 s; a row opens its panel, markup stays text, a second click closes it', async () => {
     const calls = open();
-    await advance(0);
-    await advance(20_000);
+    await settle(0);
+    await settle(20_000);
     expect(listCalls(calls)).toHaveLength(2);
     expect(screen.getByText('On Island PvE, Rag')).toBeInTheDocument();
     fireEvent.click(screen.getByText('<b>Rex</b>'));
-    await advance(0);
+    await settle(0);
     expect(screen.getByRole('heading', { name: '<b>Rex</b>' })).toBeInTheDocument();
     expect(screen.getByText('Not known yet')).toBeInTheDocument();
     expect(screen.getByText(/Not until their XUID is known/)).toBeInTheDocument();

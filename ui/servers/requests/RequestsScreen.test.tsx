@@ -1,24 +1,15 @@
-import { act, fireEvent, render, screen, within } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { LiveContext, type LiveContextValue } from '../../core/live-context.ts';
-import { SessionContext } from '../../core/session-context.ts';
-import { stubService, type Answer, type RecordedCall } from '../../core/testing/fake-service.ts';
-import { instanceMap, serverRecord } from '../../core/testing/fleet-fixtures.ts';
+import { fireEvent, screen, within } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { serviceBase, stubService, type Answer, type RecordedCall } from '../../core/testing/fake-service.ts';
+import { serverRecord } from '../../core/testing/fleet-fixtures.ts';
+import { liveFixture } from '../../core/testing/live-fixture.ts';
+import { renderInFrame } from '../../core/testing/screen-frame.tsx';
 import { sessionFixture } from '../../core/testing/session-fixture.ts';
-import { sessionValue } from '../../core/testing/session-wrapper.tsx';
+import { settle } from '../../core/testing/settle.ts';
 import { RequestsScreen } from './RequestsScreen.tsx';
 import { deliveryText, REQUESTS_POLL_MS, requestResult, serverLabel, type RequestRecord } from './request-rules.ts';
 
-const base = 'http://127.0.0.1:8080';
-const live: LiveContextValue = {
-  live: { ready: true, connected: true, instances: instanceMap(), lastError: null },
-  bots: [],
-  servers: [serverRecord('s1', 'Island PvE')],
-  stats: null,
-  activity: [],
-  loadError: null,
-  refresh: () => Promise.resolve(),
-};
+const live = liveFixture({ servers: [serverRecord('s1', 'Island PvE')] });
 
 const request = (fields: Partial<RequestRecord>): RequestRecord => ({
   id: 'r1',
@@ -50,30 +41,14 @@ const teleport = request({ id: 'tp', player: null, command: 'tp', kit: '<Volcano
 const removed = request({ id: 'top', command: 'top', serverId: null });
 
 function open(answer: (call: RecordedCall) => Answer, permissions: string[] = ['requests.view']): RecordedCall[] {
-  const calls = stubService(base, answer);
-  render(
-    <SessionContext.Provider value={sessionValue(sessionFixture({ permissions }))}>
-      <LiveContext.Provider value={live}>
-        <RequestsScreen />
-      </LiveContext.Provider>
-    </SessionContext.Provider>,
-  );
+  const calls = stubService(serviceBase, answer);
+  renderInFrame(<RequestsScreen />, { session: sessionFixture({ permissions }), live });
   return calls;
-}
-
-async function advance(ms: number) {
-  await act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
 }
 
 const rowOf = (id: string) => screen.getAllByRole('row')[1 + [kit, teleport, removed].findIndex((each) => each.id === id)] as HTMLElement;
 
 beforeEach(() => vi.useFakeTimers());
-afterEach(() => {
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
-});
 
 describe('request rules', () => {
   it.each([
@@ -111,7 +86,7 @@ describe('request rules', () => {
 describe('Requests screen', () => {
   it('draws the progress, results and outside text as text', async () => {
     open(() => ({ status: 200, body: [kit, teleport, removed] }));
-    await advance(0);
+    await settle(0);
     const kitRow = within(rowOf('kit'));
     expect(kitRow.getByText('<b>Rex</b>')).toBeInTheDocument();
     expect(kitRow.getByText('<i>Alpha</i>')).toBeInTheDocument();
@@ -140,36 +115,36 @@ describe('Requests screen', () => {
   it('polls every 15 s and on Refresh; a failed load keeps the list beside the error, and Try again loads again', async () => {
     let answer: Answer = { status: 200, body: [kit] };
     const calls = open(() => answer);
-    await advance(0);
+    await settle(0);
     expect(calls.map((call) => call.path)).toEqual(['/account/requests?limit=25']);
     answer = { status: 200, body: [{ ...kit, status: 'done', done: 5 }] };
-    await advance(REQUESTS_POLL_MS);
+    await settle(REQUESTS_POLL_MS);
     expect(calls).toHaveLength(2);
     expect(screen.getByText('Delivered')).toBeInTheDocument();
     expect(screen.getByText('5 of 5 dinos')).toBeInTheDocument();
     answer = { status: 500, body: { error: 'The service ran into an error. Try again.' } };
     fireEvent.click(screen.getByRole('button', { name: 'Refresh' }));
-    await advance(0);
+    await settle(0);
     expect(calls).toHaveLength(3);
     expect(screen.getByText('The service ran into an error. Try again.')).toBeInTheDocument();
     expect(screen.getByText('5 of 5 dinos')).toBeInTheDocument();
     answer = { status: 200, body: [] };
     fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
-    await advance(0);
+    await settle(0);
     expect(screen.queryByText('The service ran into an error. Try again.')).toBeNull();
     expect(screen.getByText('No requests yet')).toBeInTheDocument();
   });
 
   it('keeps the placeholder rows under the error when nothing has loaded yet', async () => {
     open(() => 'network-failure');
-    await advance(0);
+    await settle(0);
     expect(screen.getByRole('button', { name: 'Try again' })).toBeInTheDocument();
     expect(document.querySelectorAll('.skeleton-row')).toHaveLength(5);
   });
 
   it('without the permission sends nothing and offers no actions', async () => {
     const calls = open(() => ({ status: 200, body: [] }), []);
-    await advance(REQUESTS_POLL_MS);
+    await settle(REQUESTS_POLL_MS);
     expect(calls).toEqual([]);
     expect(screen.getByText('Not available')).toBeInTheDocument();
     expect(screen.queryByRole('button')).toBeNull();
