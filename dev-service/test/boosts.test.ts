@@ -59,7 +59,7 @@ describe('when boosts run', () => {
 
 describe('boost routes', () => {
   let service: TestService;
-  const tokens: Record<string, string> = {};
+  let tokens: Record<string, string>;
   const hook = 'https://discord.com/api/webhooks/1234/boost_Hook';
   const sample = {
     name: 'Weekend boost',
@@ -76,10 +76,7 @@ describe('boost routes', () => {
     enabled: true,
   };
 
-  before(async () => {
-    service = await TestService.start();
-    for (const name of ['anna', 'ben', 'fay']) tokens[name] = await service.signIn(name);
-  });
+  before(async () => ({ service, tokens } = await TestService.startSignedIn(['anna', 'ben', 'fay'])));
   after(() => service.close());
 
   const list = async (user: string) => {

@@ -16,12 +16,9 @@ const place = (change: Record<string, unknown> = {}) => ({ name: 'north', map: '
 
 describe('chat commands and teleport places', () => {
   let service: TestService;
-  const tokens: Record<string, string> = {};
+  let tokens: Record<string, string>;
 
-  before(async () => {
-    service = await TestService.start();
-    for (const name of ['anna', 'ben', 'fay']) tokens[name] = await service.signIn(name);
-  });
+  before(async () => ({ service, tokens } = await TestService.startSignedIn(['anna', 'ben', 'fay'])));
   after(() => service.close());
 
   const read = async (user: string) => {

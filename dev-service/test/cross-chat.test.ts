@@ -13,12 +13,9 @@ const { island, scorched, ragnarok } = DEMO.servers;
 
 describe('cross-chat settings', () => {
   let service: TestService;
-  const tokens: Record<string, string> = {};
+  let tokens: Record<string, string>;
 
-  before(async () => {
-    service = await TestService.start();
-    for (const name of ['anna', 'ben', 'fay']) tokens[name] = await service.signIn(name);
-  });
+  before(async () => ({ service, tokens } = await TestService.startSignedIn(['anna', 'ben', 'fay'])));
   after(() => service.close());
 
   const read = async (user: string): Promise<CrossChatSettings & { webhookSet?: boolean }> => {

@@ -17,12 +17,9 @@ const hook = 'https://discord.com/api/webhooks/123456789/leader-Board_1';
 
 describe('economy settings', () => {
   let service: TestService;
-  const tokens: Record<string, string> = {};
+  let tokens: Record<string, string>;
 
-  before(async () => {
-    service = await TestService.start();
-    for (const name of ['anna', 'ben', 'fay', 'operator']) tokens[name] = await service.signIn(name);
-  });
+  before(async () => ({ service, tokens } = await TestService.startSignedIn(['anna', 'ben', 'fay', 'operator'])));
   after(() => service.close());
 
   const read = async (user: string): Promise<EconomyAnswer> => {

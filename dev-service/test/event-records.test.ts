@@ -56,11 +56,8 @@ describe('schedules', () => {
 
 describe('loot pool, hunt and giveaway routes', () => {
   let service: TestService;
-  const tokens: Record<string, string> = {};
-  before(async () => {
-    service = await TestService.start();
-    for (const name of ['anna', 'ben', 'fay']) tokens[name] = await service.signIn(name);
-  });
+  let tokens: Record<string, string>;
+  before(async () => ({ service, tokens } = await TestService.startSignedIn(['anna', 'ben', 'fay'])));
   after(() => service.close());
 
   const huntBody = (poolId: string | null) => ({

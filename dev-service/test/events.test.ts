@@ -52,12 +52,12 @@ describe('events feed and webhook test', () => {
   let service: TestService;
   let discord: Awaited<ReturnType<typeof fakeDiscord>>;
   let reported: string[] = [];
-  const tokens: Record<string, string> = {};
+  let tokens: Record<string, string>;
 
   before(async () => {
     service = await TestService.start({ report: (line) => reported.push(line) });
     discord = await fakeDiscord();
-    for (const name of ['anna', 'ben', 'fay', 'operator']) tokens[name] = await service.signIn(name);
+    tokens = await service.signInAll(['anna', 'ben', 'fay', 'operator']);
   });
   after(async () => {
     await service.close();

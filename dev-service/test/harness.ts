@@ -34,6 +34,12 @@ export class TestService {
     return new TestService(await startService({ port: 0, testMode: true, seed: 7, ...options }));
   }
 
+  /** Starts a service and signs the named demo users in; their session tokens by name. */
+  static async startSignedIn(usernames: readonly string[], options: ServiceOptions = {}): Promise<{ service: TestService; tokens: Record<string, string> }> {
+    const service = await TestService.start(options);
+    return { service, tokens: await service.signInAll(usernames) };
+  }
+
   get url(): string {
     return this.service.url;
   }
@@ -65,6 +71,13 @@ export class TestService {
     });
     if (answer.status !== 200) throw new Error(`sign-in of ${username} failed: ${answer.status} ${answer.text}`);
     return (answer.json as { session: string }).session;
+  }
+
+  /** Signs the named demo users in, one after another; their session tokens by name. */
+  async signInAll(usernames: readonly string[]): Promise<Record<string, string>> {
+    const tokens: Record<string, string> = {};
+    for (const username of usernames) tokens[username] = await this.signIn(username);
+    return tokens;
   }
 
   /** Calls the test-only control surface and insists that it worked. */

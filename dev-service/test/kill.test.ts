@@ -1,38 +1,15 @@
 import assert from 'node:assert/strict';
-import { spawn, type ChildProcess } from 'node:child_process';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { describe, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
 import Database from 'better-sqlite3';
 import { DEMO } from '../src/demo-data.ts';
+import { startProgram } from './service-program.ts';
 
-const REPO_ROOT = fileURLToPath(new URL('../../', import.meta.url));
-
-/** Starts the service as its own process on the database and answers its address once it listens. */
-async function startProgram(database: string): Promise<{ child: ChildProcess; url: string }> {
-  const child = spawn(
-    process.execPath,
-    ['--import', 'tsx', 'dev-service/src/main.ts', '--port', '0', '--test-mode', '--database', database],
-    { cwd: REPO_ROOT, stdio: ['ignore', 'pipe', 'pipe'] },
-  );
-  let output = '';
-  const url = await new Promise<string>((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`no start-up line; got: ${output}`)), 20_000);
-    const onData = (chunk: Buffer): void => {
-      output += chunk.toString();
-      const found = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(output);
-      if (found?.[1]) {
-        clearTimeout(timer);
-        resolve(found[1]);
-      }
-    };
-    child.stdout?.on('data', onData);
-    child.stderr?.on('data', onData);
-    child.once('exit', () => reject(new Error(`ended before it listened: ${output}`)));
-  });
-  return { child, url };
+/** Starts the service as its own process on the database. */
+function startOn(database: string) {
+  return startProgram(process.execPath, ['--import', 'tsx', 'dev-service/src/main.ts', '--port', '0', '--test-mode', '--database', database]);
 }
 
 async function post(url: string, body: unknown, token?: string, method = 'POST'): Promise<Response> {
@@ -110,7 +87,7 @@ describe('a service killed in the middle of saving', () => {
     const dir = await mkdtemp(path.join(tmpdir(), 'dev-service-kill-'));
     const database = path.join(dir, 'store.db');
     try {
-      const first = await startProgram(database);
+      const first = await startOn(database);
       const anna = await signIn(first.url, 'anna');
       const killed = new Promise<void>((resolve) => first.child.once('exit', () => resolve()));
       const progress: Acknowledged = { bots: new Map(), sessions: [] };
@@ -143,7 +120,7 @@ describe('a service killed in the middle of saving', () => {
         db.close();
       }
 
-      const second = await startProgram(database);
+      const second = await startOn(database);
       try {
         const overview = (await (await fetch(`${second.url}/account/overview?limit=500`, { headers: { authorization: `Bearer ${anna}` } })).json()) as {
           bots: { id: string; autoJoin: boolean }[];

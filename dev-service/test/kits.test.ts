@@ -31,12 +31,9 @@ function body(change: Record<string, unknown> = {}) {
 
 describe('kits', () => {
   let service: TestService;
-  const tokens: Record<string, string> = {};
+  let tokens: Record<string, string>;
 
-  before(async () => {
-    service = await TestService.start();
-    for (const name of ['anna', 'ben', 'fay']) tokens[name] = await service.signIn(name);
-  });
+  before(async () => ({ service, tokens } = await TestService.startSignedIn(['anna', 'ben', 'fay'])));
   after(() => service.close());
 
   const list = async (user: string) => {

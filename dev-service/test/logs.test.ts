@@ -13,12 +13,9 @@ interface LogPage {
 
 describe('the merged log', () => {
   let service: TestService;
-  const tokens: Record<string, string> = {};
+  let tokens: Record<string, string>;
 
-  before(async () => {
-    service = await TestService.start({ report: () => undefined, demoHistory: true });
-    for (const name of ['anna', 'ben', 'fay']) tokens[name] = await service.signIn(name);
-  });
+  before(async () => ({ service, tokens } = await TestService.startSignedIn(['anna', 'ben', 'fay'], { report: () => undefined, demoHistory: true })));
   after(() => service.close());
 
   const page = async (user: string, query: string): Promise<LogPage> => {

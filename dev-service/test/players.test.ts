@@ -13,12 +13,9 @@ interface PlayerList {
 
 describe('player directory', () => {
   let service: TestService;
-  const tokens: Record<string, string> = {};
+  let tokens: Record<string, string>;
 
-  before(async () => {
-    service = await TestService.start({ report: () => undefined, demoHistory: true });
-    for (const name of ['anna', 'fay', 'operator']) tokens[name] = await service.signIn(name);
-  });
+  before(async () => ({ service, tokens } = await TestService.startSignedIn(['anna', 'fay', 'operator'], { report: () => undefined, demoHistory: true })));
   after(() => service.close());
 
   const list = async (user: string, query: string) => {

@@ -23,7 +23,7 @@ interface FeedRecord {
 
 describe('requests feed', () => {
   let service: TestService;
-  const tokens: Record<string, string> = {};
+  let tokens: Record<string, string>;
   const made: FeedRecord[] = [];
 
   const feed = async (user: string, query = '') => {
@@ -36,8 +36,7 @@ describe('requests feed', () => {
   before(async () => {
     // A still clock, so only the test moves it.
     const start = Date.parse('2026-03-01T12:00:00Z');
-    service = await TestService.start({ report: () => undefined, now: () => start });
-    for (const name of ['anna', 'ben', 'fay', 'operator']) tokens[name] = await service.signIn(name);
+    ({ service, tokens } = await TestService.startSignedIn(['anna', 'ben', 'fay', 'operator'], { report: () => undefined, now: () => start }));
     const none = await service.call('POST', '/account/users', { token: tokens.anna, body: { username: 'nosy', permissions: [], serverIds: null } });
     const signIn = await service.call('POST', '/auth/session', { body: { username: 'nosy', token: (none.json as { token: string }).token } });
     tokens.nosy = (signIn.json as { session: string }).session;

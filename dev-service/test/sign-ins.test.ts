@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
-import { createServer, type Server } from 'node:http';
 import { after, before, describe, test } from 'node:test';
 import { TestService } from './harness.ts';
+import { startWebhookReceiver, type WebhookReceiver } from './webhook-receiver.ts';
 
 interface SignInRow {
   at: string;
@@ -19,36 +19,18 @@ interface ChangeRow {
   detail: string;
 }
 
-/** Records what would have gone to Discord. */
-async function receiver(): Promise<{ url: string; posts: string[]; close(): Promise<void> }> {
-  const posts: string[] = [];
-  const server: Server = createServer((req, res) => {
-    let text = '';
-    req.on('data', (chunk: Buffer) => (text += chunk.toString()));
-    req.on('end', () => {
-      posts.push(text);
-      res.writeHead(204);
-      res.end();
-    });
-  });
-  await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const address = server.address();
-  const port = typeof address === 'object' && address ? address.port : 0;
-  return { url: `http://127.0.0.1:${port}`, posts, close: () => new Promise((resolve) => server.close(() => resolve())) };
-}
-
 const hook = 'https://discord.com/api/webhooks/1234567890/alert-Token_9';
 
 describe('sign-ins, changes and the sign-in alert', () => {
   let service: TestService;
-  let discord: Awaited<ReturnType<typeof receiver>>;
-  const tokens: Record<string, string> = {};
+  let discord: WebhookReceiver;
+  let tokens: Record<string, string>;
 
   before(async () => {
     service = await TestService.start({ report: () => undefined, demoHistory: true });
-    discord = await receiver();
+    discord = await startWebhookReceiver();
     await service.control('/discord-receiver', { receiver: discord.url });
-    for (const name of ['anna', 'ben', 'operator']) tokens[name] = await service.signIn(name);
+    tokens = await service.signInAll(['anna', 'ben', 'operator']);
   });
   after(async () => {
     await service.close();
@@ -100,7 +82,7 @@ describe('sign-ins, changes and the sign-in alert', () => {
     await service.signIn('ben', { deviceId: 'dev-new-laptop', deviceName: 'NEW-LAPTOP' });
     for (let i = 0; i < 50 && discord.posts.length === 0; i += 1) await new Promise((resolve) => setTimeout(resolve, 10));
     assert.equal(discord.posts.length, 1);
-    assert.match(discord.posts[0] ?? '', /ben signed in from NEW-LAPTOP/);
+    assert.match(discord.posts[0]?.body ?? '', /ben signed in from NEW-LAPTOP/);
     // The same device again is no longer new.
     await service.signIn('ben', { deviceId: 'dev-new-laptop', deviceName: 'NEW-LAPTOP' });
     await new Promise((resolve) => setTimeout(resolve, 50));

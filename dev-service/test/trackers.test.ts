@@ -1,5 +1,4 @@
 import assert from 'node:assert/strict';
-import { createServer, type Server } from 'node:http';
 import { after, before, describe, test } from 'node:test';
 import type { Clock } from '../src/clock.ts';
 import { BoostWatch, runningBoost } from '../src/community/boost-watch.ts';
@@ -11,23 +10,7 @@ import { createRandom } from '../src/random.ts';
 import { TRACKER_TEXTS } from '../src/routes/trackers.ts';
 import { Store } from '../src/store.ts';
 import { TestService } from './harness.ts';
-
-async function receiver(): Promise<{ url: string; posts: { path: string; body: string }[]; close(): Promise<void> }> {
-  const posts: { path: string; body: string }[] = [];
-  const server: Server = createServer((req, res) => {
-    let text = '';
-    req.on('data', (chunk: Buffer) => (text += chunk.toString()));
-    req.on('end', () => {
-      posts.push({ path: req.url ?? '', body: text });
-      res.writeHead(204);
-      res.end();
-    });
-  });
-  await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const address = server.address();
-  const port = typeof address === 'object' && address ? address.port : 0;
-  return { url: `http://127.0.0.1:${port}`, posts, close: () => new Promise((resolve) => server.close(() => resolve())) };
-}
+import { startWebhookReceiver, type WebhookReceiver } from './webhook-receiver.ts';
 
 const hook = 'https://discord.com/api/webhooks/1234567890/tracker-Token_9';
 
@@ -41,14 +24,14 @@ interface TrackerView {
 
 describe('tracker routes', () => {
   let service: TestService;
-  let discord: Awaited<ReturnType<typeof receiver>>;
-  const tokens: Record<string, string> = {};
+  let discord: WebhookReceiver;
+  let tokens: Record<string, string>;
 
   before(async () => {
     service = await TestService.start();
-    discord = await receiver();
+    discord = await startWebhookReceiver();
     await service.control('/discord-receiver', { receiver: discord.url });
-    for (const name of ['anna', 'ben', 'fay']) tokens[name] = await service.signIn(name);
+    tokens = await service.signInAll(['anna', 'ben', 'fay']);
     // Ben, limited to two servers, gets the trackers right too.
     const answer = await service.call('PATCH', '/account/users/usr_ben002', {
       token: tokens.anna,

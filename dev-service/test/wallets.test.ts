@@ -12,14 +12,11 @@ interface Wallet {
 
 describe('wallets, ledger and boards', () => {
   let service: TestService;
-  const tokens: Record<string, string> = {};
+  let tokens: Record<string, string>;
   // A regular of the demo ledger.
   const xuid = demoPlayers(1, ['s'])[0]?.xuid ?? '';
 
-  before(async () => {
-    service = await TestService.start({ report: () => undefined, demoHistory: true });
-    for (const name of ['anna', 'ben', 'fay']) tokens[name] = await service.signIn(name);
-  });
+  before(async () => ({ service, tokens } = await TestService.startSignedIn(['anna', 'ben', 'fay'], { report: () => undefined, demoHistory: true })));
   after(() => service.close());
 
   const wallet = async () => (await service.call('GET', `/account/economy/wallet?xuid=${xuid}`, { token: tokens.anna })).json as Wallet;

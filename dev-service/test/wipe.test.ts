@@ -192,12 +192,11 @@ describe('wipe store', () => {
 
 describe('wipe routes', () => {
   let service: TestService;
-  const tokens: Record<string, string> = {};
+  let tokens: Record<string, string>;
   const body = (fields: Record<string, unknown> = {}) => ({ what: ['playtime'], serverIds: [DEMO.servers.island], keepSeason: false, seasonName: '', ...fields });
 
   before(async () => {
-    service = await TestService.start();
-    for (const name of ['anna', 'ben', 'fay']) tokens[name] = await service.signIn(name);
+    ({ service, tokens } = await TestService.startSignedIn(['anna', 'ben', 'fay']));
     // Ben, limited to two servers, gets the right to wipe.
     const answer = await service.call('PATCH', '/account/users/usr_ben002', {
       token: tokens.anna,
