@@ -1,67 +1,43 @@
-import { LoaderCircle, Play } from 'lucide-react';
-import { useEffect, useId, useRef } from 'react';
 import { FieldBlock } from '../../core/blocks/FieldBlock.tsx';
-import { InlineConfirm } from '../../core/blocks/InlineConfirm.tsx';
 import { NumberField } from '../../core/blocks/NumberField.tsx';
 import { Section } from '../../core/blocks/Section.tsx';
-import { Switch } from '../../core/blocks/Switch.tsx';
 import { DiscordWebhookField } from '../../shared/event-kit/DiscordWebhookField.tsx';
 import type { FeedPool, FeedServer } from '../../shared/event-kit/events-feed.ts';
 import { LootPoolChooser } from '../../shared/event-kit/LootPoolChooser.tsx';
-import { scheduleSummary } from '../../shared/event-kit/schedule.ts';
 import { ScheduleEditor } from '../../shared/event-kit/ScheduleEditor.tsx';
 import { ServerChips } from '../../shared/server-chips/ServerChips.tsx';
+import { EditorFooter } from '../event-screen/EditorFooter.tsx';
+import { EventNameField } from '../event-screen/EventNameField.tsx';
+import type { RecordEditorProps } from '../event-screen/use-event-records.ts';
+import { RunNowButton } from '../event-screen/RunNowButton.tsx';
+import { ScheduleSwitch } from '../event-screen/ScheduleSwitch.tsx';
 import { giveawayTexts, type GiveawayDraft } from './giveaway-form.ts';
 
-export interface GiveawayEditorProps {
-  draft: GiveawayDraft;
-  isNew: boolean;
-  changed: boolean;
-  /** Which of save, run and delete is out; any one disables all three. */
-  running: ReadonlySet<string>;
-  readOnly: boolean;
+export interface GiveawayEditorProps extends RecordEditorProps<GiveawayDraft> {
   servers: readonly FeedServer[];
   pools: readonly FeedPool[];
+  /** "Next run in 2 h", while the giveaway as listed is on and has a next run. */
   nextRun: string | null;
-  onChange: (draft: GiveawayDraft) => void;
-  onSave: () => void;
   onRun: () => void;
-  onCancel: () => void;
-  onDelete: () => Promise<unknown>;
 }
 
 /** One giveaway: name, how long it is open, servers, prize, schedule, Discord, and the footer. */
-export function GiveawayEditor({ draft, isNew, changed, running, readOnly, servers, pools, nextRun, onChange, onSave, onRun, onCancel, onDelete }: GiveawayEditorProps) {
-  const nameField = useRef<HTMLInputElement>(null);
-  const nameId = useId();
-  useEffect(() => {
-    if (isNew) nameField.current?.focus();
-  }, [isNew]);
+export function GiveawayEditor(props: GiveawayEditorProps) {
+  const { draft, isNew, changed, running, readOnly, servers, pools, nextRun, onChange, onRun } = props;
   const set = (change: Partial<GiveawayDraft>) => onChange({ ...draft, ...change });
-  const busy = running.size > 0;
-  const saving = running.has('save');
   const noServers = draft.serverIds !== null && draft.serverIds.length === 0;
 
   return (
     <div className="events-editor" role="group" aria-label={isNew ? 'New giveaway' : draft.name}>
       <div className="events-editor-top">
-        <div className="form-field">
-          <label htmlFor={nameId} className="form-field-label">
-            Name
-          </label>
-          <input id={nameId} ref={nameField} className="text-field" placeholder="Friday night giveaway" maxLength={64} value={draft.name} disabled={readOnly} onChange={(event) => set({ name: event.target.value })} />
-          <div className="form-field-hint">Shown in Discord.</div>
-        </div>
+        <EventNameField value={draft.name} placeholder="Friday night giveaway" hint="Shown in Discord." isNew={isNew} disabled={readOnly} onChange={(name) => set({ name })} />
         <FieldBlock label="Open for" hint="How long players have to type /enter.">
           <span className="events-inline">
             <NumberField value={draft.openMinutes} min={1} max={120} label="Minutes open" width={80} disabled={readOnly} onChange={(openMinutes) => openMinutes !== null && set({ openMinutes })} />
             <span>minutes</span>
           </span>
         </FieldBlock>
-        <span className="events-switch">
-          <Switch checked={draft.enabled} label="Runs on its schedule" disabled={readOnly} onChange={(enabled) => set({ enabled })} />
-          <span>{draft.enabled ? `On: ${scheduleSummary(draft).toLowerCase()}` : 'Off: only runs when you press Run now'}</span>
-        </span>
+        <ScheduleSwitch event={draft} disabled={readOnly} onChange={(enabled) => set({ enabled })} />
       </div>
 
       <div className="events-chips">
@@ -83,41 +59,15 @@ export function GiveawayEditor({ draft, isNew, changed, running, readOnly, serve
       </Section>
 
       {!readOnly && (
-        <div className="events-footer">
-          <button type="button" className="button button-primary" disabled={busy || !changed || draft.name.trim() === '' || noServers} aria-busy={saving || undefined} onClick={onSave}>
-            {saving && <LoaderCircle className="spin" size={14} aria-hidden="true" />}
-            {saving ? 'Saving…' : isNew ? 'Create giveaway' : 'Save changes'}
-          </button>
-          {!isNew && (
-            <button type="button" className="button button-secondary" disabled={busy || changed} title={changed ? giveawayTexts.saveFirst : undefined} aria-busy={running.has('run') || undefined} onClick={onRun}>
-              {running.has('run') ? <LoaderCircle className="spin" size={14} aria-hidden="true" /> : <Play size={14} aria-hidden="true" />}
-              Run now
-            </button>
-          )}
-          {isNew && (
-            <button type="button" className="button button-secondary" disabled={busy} onClick={onCancel}>
-              Cancel
-            </button>
-          )}
-          {nextRun !== null && <span className="events-muted">{nextRun}</span>}
-          {!isNew && (
-            <span className="events-footer-end">
-              <InlineConfirm
-                label="Delete"
-                question={`Delete ${draft.name}?`}
-                look="danger"
-                busy={busy}
-                disabled={busy}
-                trigger={(ask) => (
-                  <button type="button" className="button button-danger" disabled={busy} onClick={ask}>
-                    Delete giveaway
-                  </button>
-                )}
-                onConfirm={onDelete}
-              />
-            </span>
-          )}
-        </div>
+        <EditorFooter
+          editor={props}
+          invalid={draft.name.trim() === '' || noServers}
+          createLabel="Create giveaway"
+          deleteLabel="Delete giveaway"
+          deleteQuestion={`Delete ${draft.name}?`}
+        >
+          {!isNew && <RunNowButton changed={changed} running={running} nextRun={nextRun} onRun={onRun} />}
+        </EditorFooter>
       )}
     </div>
   );

@@ -43,8 +43,6 @@ export function giveawayBody(draft: GiveawayDraft): GiveawayDraft {
   return { ...draft, webhookUrl: webhook === '' ? null : webhook };
 }
 
-export const giveawayBodyText = (draft: GiveawayDraft) => JSON.stringify(giveawayBody(draft));
-
 export function runsOf(runs: readonly EventRun[] | undefined, giveawayId: string): EventRun[] {
   return (runs ?? []).filter((run) => run.kind === 'giveaway' && run.refId === giveawayId);
 }
@@ -55,6 +53,4 @@ export const giveawayTexts = {
   serversNote: 'It only opens on servers that have a bot running at the time.',
   prizeNote: "The prize goes straight into the winner's inventory. If they've left the server by then, someone else is picked.",
   discordNote: 'Posts when it opens and who won. The servers are told in game either way.',
-  saveFirst: 'Save your changes first',
-  notRun: "It hasn't run yet.",
 } as const;

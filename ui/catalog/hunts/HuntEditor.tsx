@@ -1,60 +1,41 @@
-import { LoaderCircle, Play } from 'lucide-react';
-import { useEffect, useId, useRef } from 'react';
-import { InlineConfirm } from '../../core/blocks/InlineConfirm.tsx';
+import { useId } from 'react';
 import { NumberField } from '../../core/blocks/NumberField.tsx';
 import { RemoveButton } from '../../core/blocks/RemoveButton.tsx';
 import { Section } from '../../core/blocks/Section.tsx';
-import { Switch } from '../../core/blocks/Switch.tsx';
 import { countPhrase } from '../../shared/event-kit/count-phrase.ts';
 import { DiscordWebhookField } from '../../shared/event-kit/DiscordWebhookField.tsx';
 import type { FeedPool, FeedServer } from '../../shared/event-kit/events-feed.ts';
 import { LootPoolChooser } from '../../shared/event-kit/LootPoolChooser.tsx';
-import { scheduleSummary } from '../../shared/event-kit/schedule.ts';
 import { ScheduleEditor } from '../../shared/event-kit/ScheduleEditor.tsx';
+import { EditorFooter } from '../event-screen/EditorFooter.tsx';
+import { EventNameField } from '../event-screen/EventNameField.tsx';
+import type { RecordEditorProps } from '../event-screen/use-event-records.ts';
+import { RunNowButton } from '../event-screen/RunNowButton.tsx';
+import { ScheduleSwitch } from '../event-screen/ScheduleSwitch.tsx';
 import { huntKinds, huntTexts, newArea, type HuntArea, type HuntDraft } from './hunt-form.ts';
 
-export interface HuntEditorProps {
-  draft: HuntDraft;
-  isNew: boolean;
-  changed: boolean;
-  /** Which of save, run and delete is out; any one disables all three. */
-  running: ReadonlySet<string>;
-  readOnly: boolean;
+export interface HuntEditorProps extends RecordEditorProps<HuntDraft> {
   servers: readonly FeedServer[];
   pools: readonly FeedPool[];
   /** "Next run in 2 h", while the hunt as listed is on and has a next run. */
   nextRun: string | null;
-  onChange: (draft: HuntDraft) => void;
-  onSave: () => void;
   onRun: () => void;
-  onCancel: () => void;
-  onDelete: () => Promise<unknown>;
 }
 
 const areaLimits = { lat: { min: -100, max: 200 }, radius: { min: 0.2, max: 20 } } as const;
 
 /** One hunt: name, server, where the loot hides, the pool, the areas, schedule, Discord, and the footer. */
-export function HuntEditor({ draft, isNew, changed, running, readOnly, servers, pools, nextRun, onChange, onSave, onRun, onCancel, onDelete }: HuntEditorProps) {
-  const nameField = useRef<HTMLInputElement>(null);
-  const nameId = useId();
+export function HuntEditor(props: HuntEditorProps) {
+  const { draft, isNew, changed, running, readOnly, servers, pools, nextRun, onChange, onRun } = props;
+  const kindName = useId();
   const serverId = useId();
-  useEffect(() => {
-    if (isNew) nameField.current?.focus();
-  }, [isNew]);
   const set = (change: Partial<HuntDraft>) => onChange({ ...draft, ...change });
   const setArea = (index: number, change: Partial<HuntArea>) => set({ areas: draft.areas.map((area, i) => (i === index ? { ...area, ...change } : area)) });
-  const busy = running.size > 0;
-  const saving = running.has('save');
 
   return (
     <div className="events-editor" role="group" aria-label={isNew ? 'New hunt' : draft.name}>
       <div className="events-editor-top">
-        <div className="form-field">
-          <label htmlFor={nameId} className="form-field-label">
-            Name
-          </label>
-          <input id={nameId} ref={nameField} className="text-field" placeholder="Weekend box hunt" maxLength={64} value={draft.name} disabled={readOnly} onChange={(event) => set({ name: event.target.value })} />
-        </div>
+        <EventNameField value={draft.name} placeholder="Weekend box hunt" isNew={isNew} disabled={readOnly} onChange={(name) => set({ name })} />
         <div className="form-field">
           <label htmlFor={serverId} className="form-field-label">
             Server
@@ -68,17 +49,14 @@ export function HuntEditor({ draft, isNew, changed, running, readOnly, servers, 
             ))}
           </select>
         </div>
-        <span className="events-switch">
-          <Switch checked={draft.enabled} label="Runs on its schedule" disabled={readOnly} onChange={(enabled) => set({ enabled })} />
-          <span>{draft.enabled ? `On: ${scheduleSummary(draft).toLowerCase()}` : 'Off: only runs when you press Run now'}</span>
-        </span>
+        <ScheduleSwitch event={draft} disabled={readOnly} onChange={(enabled) => set({ enabled })} />
       </div>
 
       <Section title="Hidden in">
         <div className="events-cards" role="radiogroup" aria-label="Hidden in">
           {huntKinds.map((choice) => (
             <label key={choice.kind} className={draft.kind === choice.kind ? 'events-card events-card-chosen' : 'events-card'}>
-              <input type="radio" name={`${nameId}-kind`} value={choice.kind} checked={draft.kind === choice.kind} disabled={readOnly} onChange={() => set({ kind: choice.kind })} />
+              <input type="radio" name={kindName} value={choice.kind} checked={draft.kind === choice.kind} disabled={readOnly} onChange={() => set({ kind: choice.kind })} />
               <span className="events-card-text">
                 <span className="events-card-title">{choice.title}</span>
                 <span className="events-muted">{choice.text}</span>
@@ -163,41 +141,15 @@ export function HuntEditor({ draft, isNew, changed, running, readOnly, servers, 
       </Section>
 
       {!readOnly && (
-        <div className="events-footer">
-          <button type="button" className="button button-primary" disabled={busy || !changed || draft.name.trim() === ''} aria-busy={saving || undefined} onClick={onSave}>
-            {saving && <LoaderCircle className="spin" size={14} aria-hidden="true" />}
-            {saving ? 'Saving…' : isNew ? 'Create hunt' : 'Save changes'}
-          </button>
-          {!isNew && (
-            <button type="button" className="button button-secondary" disabled={busy || changed} title={changed ? huntTexts.saveFirst : undefined} aria-busy={running.has('run') || undefined} onClick={onRun}>
-              {running.has('run') ? <LoaderCircle className="spin" size={14} aria-hidden="true" /> : <Play size={14} aria-hidden="true" />}
-              Run now
-            </button>
-          )}
-          {isNew && (
-            <button type="button" className="button button-secondary" disabled={busy} onClick={onCancel}>
-              Cancel
-            </button>
-          )}
-          {nextRun !== null && <span className="events-muted">{nextRun}</span>}
-          {!isNew && (
-            <span className="events-footer-end">
-              <InlineConfirm
-                label="Delete"
-                question={`Delete ${draft.name}?`}
-                look="danger"
-                busy={busy}
-                disabled={busy}
-                trigger={(ask) => (
-                  <button type="button" className="button button-danger" disabled={busy} onClick={ask}>
-                    Delete hunt
-                  </button>
-                )}
-                onConfirm={onDelete}
-              />
-            </span>
-          )}
-        </div>
+        <EditorFooter
+          editor={props}
+          invalid={draft.name.trim() === ''}
+          createLabel="Create hunt"
+          deleteLabel="Delete hunt"
+          deleteQuestion={`Delete ${draft.name}?`}
+        >
+          {!isNew && <RunNowButton changed={changed} running={running} nextRun={nextRun} onRun={onRun} />}
+        </EditorFooter>
       )}
     </div>
   );

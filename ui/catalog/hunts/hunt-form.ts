@@ -57,8 +57,6 @@ export function huntBody(draft: HuntDraft): HuntDraft {
   return { ...draft, webhookUrl: webhook === '' ? null : webhook };
 }
 
-export const huntBodyText = (draft: HuntDraft) => JSON.stringify(huntBody(draft));
-
 /** This hunt's runs in the feed, in the feed's order. */
 export function runsOf(runs: readonly EventRun[] | undefined, huntId: string): EventRun[] {
   return (runs ?? []).filter((run) => run.kind === 'hunt' && run.refId === huntId);
@@ -81,6 +79,4 @@ export const huntTexts = {
   placement: "Each hunt picks one area at random, then a random spot in it. The bot only uses open ground: not water, cliffs, trees or rocks, and nowhere within 30 m of anyone's base. If it can't find a spot in 6 tries it gives up and says why below.",
   noAreas: 'Add at least one area, in lat/lon as the in-game map shows it.',
   sent: 'Sent to the bot. It takes a minute or two; the result shows below.',
-  saveFirst: 'Save your changes first',
-  notRun: "It hasn't run yet.",
 } as const;

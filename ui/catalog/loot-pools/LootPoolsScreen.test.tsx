@@ -7,7 +7,7 @@ import { withSession } from '../../core/testing/session-wrapper.tsx';
 import type { Catalog } from '../../shared/catalog/catalog-types.ts';
 import { realCatalog } from '../../shared/catalog/testing/real-catalog.ts';
 import { LootPoolsScreen } from './LootPoolsScreen.tsx';
-import { chanceText, poolBodyText } from './pool-form.ts';
+import { chanceText, poolBody } from './pool-form.ts';
 
 const base = 'http://127.0.0.1:8080';
 const ingot = '/Game/PrimalEarth/CoreBlueprints/Resources/PrimalItemResource_MetalIngot.PrimalItemResource_MetalIngot';
@@ -33,7 +33,7 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-function renderScreen(answer: (call: RecordedCall) => Answer | undefined = () => undefined, session: Session = sessionFixture({ owner: true })): RecordedCall[] {
+function renderScreen(answer: (call: RecordedCall) => Answer | Promise<Answer> | undefined = () => undefined, session: Session = sessionFixture({ owner: true })): RecordedCall[] {
   const calls = stubService(base, (call) => {
     const scripted = answer(call);
     if (scripted) return scripted;
@@ -67,7 +67,7 @@ describe('chance each pick', () => {
   });
 
   it('blanks around the name alone are no change', () => {
-    expect(poolBodyText({ name: 'Metal ', entries: [] })).toBe(poolBodyText({ name: 'Metal', entries: [] }));
+    expect(poolBody({ name: 'Metal ', entries: [] })).toEqual(poolBody({ name: 'Metal', entries: [] }));
   });
 });
 
@@ -115,6 +115,24 @@ describe('Loot pools', () => {
     const sent = JSON.parse(calls.find((call) => call.method === 'POST')?.body ?? '{}') as { name: string; entries: unknown[] };
     expect(sent).toEqual({ name: 'Starter', entries: [{ name: 'Metal Ingot', weight: 1, items: [{ blueprint: ingot, qty: 1, quality: 0, bp: false, stack: null }] }] });
     expect(screen.queryByRole('button', { name: 'Cancel' })).toBeNull();
+  });
+
+  it('a delete on its way holds the footer without claiming to save', async () => {
+    let answerDelete: (answer: Answer) => void = () => undefined;
+    renderScreen((call) => (call.method === 'DELETE' ? new Promise<Answer>((resolve) => (answerDelete = resolve)) : undefined));
+    await settle();
+    openPool('Spare');
+    fireEvent.change(screen.getByPlaceholderText('Starter loot'), { target: { value: 'Spares' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Delete pool' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
+    await settle();
+    expect(screen.getByRole<HTMLButtonElement>('button', { name: 'Save changes' }).disabled).toBe(true);
+    expect(screen.queryByText('Saving…')).toBeNull();
+    await act(async () => {
+      answerDelete({ status: 204 });
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(screen.getByText('Pick a pool')).toBeTruthy();
   });
 
   it('a refused save keeps the pool as typed and shows the service text', async () => {

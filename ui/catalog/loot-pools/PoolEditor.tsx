@@ -1,34 +1,27 @@
-import { LoaderCircle, Package } from 'lucide-react';
+import { Package } from 'lucide-react';
 import { useEffect, useId, useRef, useState } from 'react';
-import { InlineConfirm } from '../../core/blocks/InlineConfirm.tsx';
 import { Section } from '../../core/blocks/Section.tsx';
 import type { Catalog } from '../../shared/catalog/catalog-types.ts';
 import { ItemPicker } from '../../shared/catalog/ItemPicker.tsx';
 import { itemName } from '../../shared/catalog/naming.ts';
 import { countPhrase } from '../../shared/event-kit/count-phrase.ts';
 import { newKitItem } from '../../shared/kit-item/kit-item.ts';
+import { EditorFooter } from '../event-screen/EditorFooter.tsx';
+import type { RecordEditorProps } from '../event-screen/use-event-records.ts';
 import { PoolEntryBlock } from './PoolEntryBlock.tsx';
 import { canSave, chanceText, poolTexts, type PoolDraft } from './pool-form.ts';
 
 /** Where the one item picker is open: above the entries (a new entry), or under one entry. */
 type Picker = { at: 'top' } | { at: 'entry'; index: number } | null;
 
-export interface PoolEditorProps {
-  draft: PoolDraft;
-  isNew: boolean;
-  changed: boolean;
-  busy: boolean;
-  readOnly: boolean;
+export interface PoolEditorProps extends RecordEditorProps<PoolDraft> {
   usedBy: readonly string[];
   catalog: Catalog | null | undefined;
-  onChange: (draft: PoolDraft) => void;
-  onSave: () => void;
-  onCancel: () => void;
-  onDelete: () => Promise<unknown>;
 }
 
 /** One pool: its name, its weighted entries with their items, and the footer that saves or deletes it. */
-export function PoolEditor({ draft, isNew, changed, busy, readOnly, usedBy, catalog, onChange, onSave, onCancel, onDelete }: PoolEditorProps) {
+export function PoolEditor(props: PoolEditorProps) {
+  const { draft, isNew, readOnly, usedBy, catalog, onChange } = props;
   const [picker, setPicker] = useState<Picker>(null);
   const nameField = useRef<HTMLInputElement>(null);
   const nameId = useId();
@@ -39,7 +32,6 @@ export function PoolEditor({ draft, isNew, changed, busy, readOnly, usedBy, cata
   const entries = draft.entries;
   const setEntries = (next: PoolDraft['entries']) => onChange({ ...draft, entries: next });
   const pickerUnder = (index: number) => picker?.at === 'entry' && picker.index === index;
-  const saving = busy;
 
   return (
     <div className="pool-editor" role="group" aria-label={isNew ? 'New pool' : draft.name}>
@@ -106,34 +98,13 @@ export function PoolEditor({ draft, isNew, changed, busy, readOnly, usedBy, cata
       </Section>
 
       {!readOnly && (
-        <div className="pool-footer">
-          <button type="button" className="button button-primary" disabled={saving || !changed || !canSave(draft)} aria-busy={saving || undefined} onClick={onSave}>
-            {saving && <LoaderCircle className="spin" size={14} aria-hidden="true" />}
-            {saving ? 'Saving…' : isNew ? 'Create pool' : 'Save changes'}
-          </button>
-          {isNew && (
-            <button type="button" className="button button-secondary" disabled={busy} onClick={onCancel}>
-              Cancel
-            </button>
-          )}
-          {!isNew && (
-            <span className="pool-footer-end">
-              <InlineConfirm
-                label="Delete"
-                trigger={(ask) => (
-                  <button type="button" className="button button-danger" disabled={busy} onClick={ask}>
-                    Delete pool
-                  </button>
-                )}
-                question={`Delete ${draft.name.trim()}?${usedBy.length > 0 ? poolTexts.deleteExtra : ''}`}
-                look="danger"
-                busy={busy}
-                disabled={busy}
-                onConfirm={onDelete}
-              />
-            </span>
-          )}
-        </div>
+        <EditorFooter
+          editor={props}
+          invalid={!canSave(draft)}
+          createLabel="Create pool"
+          deleteLabel="Delete pool"
+          deleteQuestion={`Delete ${draft.name.trim()}?${usedBy.length > 0 ? poolTexts.deleteExtra : ''}`}
+        />
       )}
     </div>
   );

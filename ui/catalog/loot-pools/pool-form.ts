@@ -30,10 +30,6 @@ export function poolBody(draft: PoolDraft): { name: string; entries: LootEntry[]
   return { name: draft.name.trim(), entries: draft.entries };
 }
 
-export function poolBodyText(draft: PoolDraft): string {
-  return JSON.stringify(poolBody(draft));
-}
-
 /** Only the fields the editor works on; the rest of a listed pool is the feed's. */
 export function draftOf(pool: Pick<LootPool, 'name' | 'entries'>): PoolDraft {
   return {

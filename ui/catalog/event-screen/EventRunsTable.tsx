@@ -1,0 +1,51 @@
+import type { ReactNode } from 'react';
+import { RawLine } from '../../core/blocks/RawLine.tsx';
+import type { EventRun } from '../../shared/event-kit/event-run.ts';
+import { relativeTime } from '../../shared/event-kit/relative-time.ts';
+import { RunBadge } from '../../shared/event-kit/RunBadge.tsx';
+import { fullTimeStamp } from '../../shared/short-time-stamp.ts';
+import '../event-screens.css';
+
+export interface RunColumn {
+  head: string;
+  cell: (run: EventRun) => ReactNode;
+  className?: string;
+}
+
+/**
+ * An event's recent runs: when and how it went, then the event's own column, then what came of it (`outcome`), with
+ * the loot and detail as its tooltip and the bot's raw line under it.
+ */
+export function EventRunsTable({ runs, column, outcome }: { runs: readonly EventRun[]; column: RunColumn; outcome: RunColumn }) {
+  if (runs.length === 0) return <p className="events-muted">It hasn&apos;t run yet.</p>;
+  return (
+    <table className="table events-runs">
+      <thead>
+        <tr>
+          <th scope="col">When</th>
+          <th scope="col">Result</th>
+          <th scope="col">{column.head}</th>
+          <th scope="col">{outcome.head}</th>
+        </tr>
+      </thead>
+      <tbody>
+        {runs.map((run) => {
+          const tooltip = [run.loot, run.detail].filter((line) => line !== undefined && line !== '').join('\n');
+          return (
+            <tr key={run.id}>
+              <td title={fullTimeStamp(run.createdAt)}>{relativeTime(run.createdAt)}</td>
+              <td>
+                <RunBadge run={run} />
+              </td>
+              <td className={column.className}>{column.cell(run)}</td>
+              <td className={outcome.className} title={tooltip || undefined}>
+                {outcome.cell(run)}
+                <RawLine raw={run.rawDetail} />
+              </td>
+            </tr>
+          );
+        })}
+      </tbody>
+    </table>
+  );
+}
