@@ -2,6 +2,7 @@ import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { serviceBaseUrl } from '../../core/service-address.ts';
 import { stubService, type Answer, type RecordedCall } from '../../core/testing/fake-service.ts';
+import { settle } from '../../core/testing/settle.ts';
 import { withSession } from '../../core/testing/session-wrapper.tsx';
 import { useServiceAction } from '../../core/use-service-action.ts';
 import { useOpenRecord } from './use-open-record.ts';
@@ -20,10 +21,8 @@ function heldService() {
   return {
     calls,
     async answer(call: string, answer: Answer): Promise<void> {
-      await act(async () => {
-        waiting.get(call)?.(answer);
-        await vi.advanceTimersByTimeAsync(0);
-      });
+      waiting.get(call)?.(answer);
+      await settle();
     },
   };
 }
@@ -63,10 +62,8 @@ describe('the open record of a list-beside-editor screen', () => {
     const { result } = renderEditing();
     act(() => result.current.editing.show(null));
     act(() => result.current.editing.edit({ name: 'Gamma ' }));
-    await act(async () => {
-      result.current.editing.save();
-      await vi.advanceTimersByTimeAsync(0);
-    });
+    act(() => result.current.editing.save());
+    await settle();
     expect(service.calls.map((call) => `${call.method} ${call.path} ${call.body}`)).toEqual(['POST /things {"name":"Gamma"}']);
     act(() => result.current.editing.edit({ name: 'Gamma 2' }));
     await service.answer('POST /things', { status: 200, body: { id: 'c', name: 'Gamma' } });
@@ -85,12 +82,12 @@ describe('the open record of a list-beside-editor screen', () => {
     const { result } = renderEditing();
     act(() => result.current.editing.show(a));
     act(() => result.current.editing.edit({ name: 'Alpha 2' }));
-    await act(async () => {
+    act(() => {
       if (what === 'save') result.current.editing.save();
       if (what === 'delete') void result.current.editing.remove();
       if (what === 'run') result.current.runNow.run('Sent.');
-      await vi.advanceTimersByTimeAsync(0);
     });
+    await settle();
     act(() => result.current.editing.toggle(b));
     await service.answer(call, what === 'save' ? { status: 200, body: { id: 'a', name: 'Alpha 2' } } : { status: 204 });
     expect(result.current.editing.open).toMatchObject({ id: 'b', draft: { name: 'Beta' } });
@@ -102,10 +99,8 @@ describe('the open record of a list-beside-editor screen', () => {
     const service = heldService();
     const { result } = renderEditing();
     act(() => result.current.editing.show(a));
-    await act(async () => {
-      result.current.runNow.run('Sent.');
-      await vi.advanceTimersByTimeAsync(0);
-    });
+    act(() => result.current.runNow.run('Sent.'));
+    await settle();
     await service.answer('POST /things/a/run', { status: 204 });
     expect(result.current.runNow.status).toBe('Sent.');
     act(() => result.current.editing.toggle(a));

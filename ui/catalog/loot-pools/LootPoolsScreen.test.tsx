@@ -128,10 +128,8 @@ describe('Loot pools', () => {
     await settle();
     expect(screen.getByRole<HTMLButtonElement>('button', { name: 'Save changes' }).disabled).toBe(true);
     expect(screen.queryByText('Saving…')).toBeNull();
-    await act(async () => {
-      answerDelete({ status: 204 });
-      await vi.advanceTimersByTimeAsync(0);
-    });
+    answerDelete({ status: 204 });
+    await settle();
     expect(screen.getByText('Pick a pool')).toBeTruthy();
   });
 
