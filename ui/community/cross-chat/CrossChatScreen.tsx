@@ -1,17 +1,17 @@
-import { useState } from 'react';
 import { FieldBlock } from '../../core/blocks/FieldBlock.tsx';
 import { LoadedView } from '../../core/blocks/LoadedView.tsx';
 import { PageHeader } from '../../core/blocks/PageHeader.tsx';
 import { SaveBar } from '../../core/blocks/SaveBar.tsx';
 import { Section } from '../../core/blocks/Section.tsx';
-import { Switch } from '../../core/blocks/Switch.tsx';
 import { useLive } from '../../core/live-context.ts';
 import type { BotRecord, ServerRecord } from '../../core/overview-types.ts';
 import { useAccess } from '../../core/use-access.ts';
-import { useServiceAction } from '../../core/use-service-action.ts';
 import { useServiceData } from '../../core/use-service-data.ts';
-import { useWorkingCopy, type WorkingCopy } from '../../core/use-working-copy.ts';
+import type { WorkingCopy } from '../../core/use-working-copy.ts';
 import { DiscordWebhookField } from '../../shared/event-kit/DiscordWebhookField.tsx';
+import { CheckBox } from '../settings-kit/CheckBox.tsx';
+import { OnOffSwitch } from '../settings-kit/OnOffSwitch.tsx';
+import { useSwitchedCopy } from '../settings-kit/use-switched-copy.ts';
 import {
   crossChatInvalid,
   crossChatPath,
@@ -38,39 +38,9 @@ export function CrossChatScreen() {
   const gate = useAccess().gate('editModeration');
   const mayEdit = gate.allowed;
 
-  // The on switch saves at once; its answer is the newest stored record.
-  const [switched, setSwitched] = useState<CrossChatSettings | null>(null);
-  const stored = switched ?? loaded.data;
-  const storedEnabled = stored?.enabled ?? false;
-  const normalise = (copy: CrossChatSettings) => normaliseCrossChat(copy, storedEnabled);
-  const form = useWorkingCopy<CrossChatSettings>(stored, { path: crossChatPath, normalise });
-  const toggle = useServiceAction();
-  const switching = toggle.running.has('enabled');
+  const { bar: form, storedEnabled, switching, setEnabled } = useSwitchedCopy<CrossChatSettings>(loaded.data, crossChatPath, normaliseCrossChat);
   const serverIdsNow = servers.map((server) => server.id);
-  const invalid = form.copy !== undefined && crossChatInvalid(normalise(form.copy), serverIdsNow);
-
-  const setEnabled = (enabled: boolean) => {
-    toggle.run<CrossChatSettings>('enabled', 'PUT', crossChatPath, { enabled }).then(
-      (answer) => {
-        if (answer) setSwitched(answer);
-      },
-      // The failure shows in the SaveBar.
-      () => undefined,
-    );
-  };
-
-  // The switch and the SaveBar share one busy state and one error line. Nothing polls here, so a newer record can
-  // only be the switch's own answer.
-  const bar: WorkingCopy<CrossChatSettings> = {
-    ...form,
-    saving: form.saving || switching,
-    error: form.error ?? toggle.error,
-    changedElsewhere: false,
-    save: () => {
-      toggle.clearError();
-      return form.save();
-    },
-  };
+  const invalid = form.copy !== undefined && crossChatInvalid(normaliseCrossChat(form.copy, storedEnabled), serverIdsNow);
 
   return (
     <div className="page-body cross-chat-screen">
@@ -84,17 +54,12 @@ export function CrossChatScreen() {
               <div className="panel cross-chat-panel">
                 <Section
                   title={texts.sectionTitle}
-                  action={
-                    <span className="cross-chat-switch">
-                      <Switch checked={storedEnabled} label={texts.switchLabel} disabled={!mayEdit || switching || form.saving} onChange={setEnabled} />
-                      <span>{storedEnabled ? texts.on : texts.off}</span>
-                    </span>
-                  }
+                  action={<OnOffSwitch checked={storedEnabled} label={texts.switchLabel} disabled={!mayEdit || switching} onChange={setEnabled} />}
                 >
                   <CrossChatForm copy={form.copy} edit={form.edit} readOnly={!mayEdit} servers={servers} bots={bots} />
                 </Section>
               </div>
-              {mayEdit && <SaveBar form={bar} invalid={invalid} />}
+              {mayEdit && <SaveBar form={form} invalid={invalid} />}
             </>
           )
         }
@@ -134,18 +99,12 @@ function CrossChatForm({
       <div className="cross-chat-left">
         <div className="cross-chat-servers-head">
           <span className="cross-chat-caption">{texts.servers}</span>
-          <label className="check">
-            <input
-              type="checkbox"
-              checked={all}
-              disabled={readOnly}
-              onChange={(event) => {
-                const checked = event.target.checked;
-                edit((c) => ({ ...c, serverIds: checked ? null : servers.map((server) => server.id) }));
-              }}
-            />
-            <span>{texts.allServers}</span>
-          </label>
+          <CheckBox
+            label={texts.allServers}
+            checked={all}
+            disabled={readOnly}
+            onChange={(checked) => edit((c) => ({ ...c, serverIds: checked ? null : servers.map((server) => server.id) }))}
+          />
         </div>
         {servers.length === 0 ? (
           <p className="cross-chat-muted">{texts.noServers}</p>
@@ -206,30 +165,8 @@ function CrossChatForm({
             {previewLine(copy, servers)}
           </div>
         </FieldBlock>
-        <label className="check">
-          <input
-            type="checkbox"
-            checked={copy.showCharacter}
-            disabled={readOnly}
-            onChange={(event) => {
-              const showCharacter = event.target.checked;
-              edit((c) => ({ ...c, showCharacter }));
-            }}
-          />
-          <span>{texts.showCharacter}</span>
-        </label>
-        <label className="check">
-          <input
-            type="checkbox"
-            checked={copy.showTribe}
-            disabled={readOnly}
-            onChange={(event) => {
-              const showTribe = event.target.checked;
-              edit((c) => ({ ...c, showTribe }));
-            }}
-          />
-          <span>{texts.showTribe}</span>
-        </label>
+        <CheckBox label={texts.showCharacter} checked={copy.showCharacter} disabled={readOnly} onChange={(showCharacter) => edit((c) => ({ ...c, showCharacter }))} />
+        <CheckBox label={texts.showTribe} checked={copy.showTribe} disabled={readOnly} onChange={(showTribe) => edit((c) => ({ ...c, showTribe }))} />
         <p className="cross-chat-muted cross-chat-note">{texts.commandsNote}</p>
         <FieldBlock label={texts.discordTitle}>
           <DiscordWebhookField

@@ -22,8 +22,6 @@ export const crossChatTexts = {
   loading: 'Loading…',
   sectionTitle: 'Share chat between servers',
   switchLabel: 'Cross-chat on',
-  on: 'On',
-  off: 'Off',
   servers: 'Servers',
   allServers: 'All servers, including ones you add later',
   noServers: 'No servers yet. Link Nitrado to add them.',

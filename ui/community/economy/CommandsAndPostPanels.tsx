@@ -2,7 +2,8 @@ import { NumberField } from '../../core/blocks/NumberField.tsx';
 import { FieldBlock } from '../../core/blocks/FieldBlock.tsx';
 import type { EconomySettings, LeaderboardBoard, LeaderboardFrequency } from '../../shared/economy/economy-types.ts';
 import { DiscordWebhookField } from '../../shared/event-kit/DiscordWebhookField.tsx';
-import { CheckGroup, EconomyPanel, LabelledSwitch } from './EconomyPanel.tsx';
+import { OnOffSwitch } from '../settings-kit/OnOffSwitch.tsx';
+import { CheckGroup, EconomyPanel } from './EconomyPanel.tsx';
 import { economyTexts, weekdayNames } from './economy-form.ts';
 
 type Edit = (change: (copy: EconomySettings) => EconomySettings) => void;
@@ -61,7 +62,7 @@ export function LeaderboardPanel({ copy, edit, readOnly, currency }: PanelProps)
       title={economyTexts.leaderboardTitle}
       label={economyTexts.leaderboardPanel}
       description={economyTexts.leaderboardDescription}
-      aside={<LabelledSwitch checked={board.enabled} label={economyTexts.leaderboardOn} disabled={readOnly} onChange={(enabled) => setBoard({ enabled })} />}
+      aside={<OnOffSwitch checked={board.enabled} label={economyTexts.leaderboardOn} disabled={readOnly} onChange={(enabled) => setBoard({ enabled })} />}
     >
       <div className="economy-fields">
         <FieldBlock label="When">

@@ -1,6 +1,5 @@
 import { useId, type ReactNode } from 'react';
-import { Switch } from '../../core/blocks/Switch.tsx';
-import { economyTexts } from './economy-form.ts';
+import { CheckBox } from '../settings-kit/CheckBox.tsx';
 
 /** One panel of the screen: its title and description, an optional switch at the right, then its fields. */
 export function EconomyPanel({
@@ -34,16 +33,6 @@ export function EconomyPanel({
   );
 }
 
-/** A switch with "On" or "Off" beside it. */
-export function LabelledSwitch({ checked, label, disabled, onChange }: { checked: boolean; label: string; disabled: boolean; onChange: (next: boolean) => void }) {
-  return (
-    <span className="economy-switch">
-      <Switch checked={checked} label={label} disabled={disabled} onChange={onChange} />
-      <span className="economy-switch-text">{checked ? economyTexts.onText : economyTexts.offText}</span>
-    </span>
-  );
-}
-
 /** A check box with its label and, indented under it, the fields it turns on (dimmed while it is clear). */
 export function CheckGroup({
   label,
@@ -60,10 +49,7 @@ export function CheckGroup({
 }) {
   return (
     <div className="economy-check-group">
-      <label className="check">
-        <input type="checkbox" checked={checked} disabled={disabled} onChange={(event) => onChange(event.target.checked)} />
-        <span>{label}</span>
-      </label>
+      <CheckBox label={label} checked={checked} disabled={disabled} onChange={onChange} />
       {children != null && <div className={checked ? 'economy-check-body' : 'economy-check-body economy-dimmed'}>{children}</div>}
     </div>
   );

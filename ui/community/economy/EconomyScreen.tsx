@@ -1,17 +1,18 @@
-import { useMemo, useState } from 'react';
+import { useMemo } from 'react';
 import { FieldBlock } from '../../core/blocks/FieldBlock.tsx';
 import { LoadedView } from '../../core/blocks/LoadedView.tsx';
 import { PageHeader } from '../../core/blocks/PageHeader.tsx';
 import { SaveBar } from '../../core/blocks/SaveBar.tsx';
 import { useLive } from '../../core/live-context.ts';
 import { useAccess } from '../../core/use-access.ts';
-import { useServiceAction } from '../../core/use-service-action.ts';
 import { useServiceData } from '../../core/use-service-data.ts';
-import { useWorkingCopy, type WorkingCopy } from '../../core/use-working-copy.ts';
+import type { WorkingCopy } from '../../core/use-working-copy.ts';
 import { currencyName, economyPath, type EconomyAnswer, type EconomySettings } from '../../shared/economy/economy-types.ts';
+import { OnOffSwitch } from '../settings-kit/OnOffSwitch.tsx';
+import { useSwitchedCopy } from '../settings-kit/use-switched-copy.ts';
 import { PlayerCommandsPanel, LeaderboardPanel } from './CommandsAndPostPanels.tsx';
 import { EarningPanel } from './EarningPanel.tsx';
-import { EconomyPanel, LabelledSwitch } from './EconomyPanel.tsx';
+import { EconomyPanel } from './EconomyPanel.tsx';
 import { economyInvalid, economyTexts, normaliseEconomy, statsLine, timeZoneNames } from './economy-form.ts';
 import './economy-screen.css';
 
@@ -25,43 +26,12 @@ export function EconomyScreen() {
   const gate = access.gate('editEconomy');
   const mayEdit = gate.allowed;
 
-  // The "Points on" switch saves at once; its answer is the newest stored record.
-  const [switched, setSwitched] = useState<EconomySettings | null>(null);
-  const stored = switched ?? loaded.data?.settings;
-  const storedEnabled = stored?.enabled ?? false;
-  const form = useWorkingCopy<EconomySettings>(stored, {
-    path: economyPath,
-    normalise: (copy) => normaliseEconomy(copy, storedEnabled),
-  });
-  const toggle = useServiceAction();
-  const switching = toggle.running.has('enabled');
+  // The "Points on" switch saves at once, the rest with the SaveBar.
+  const { bar: form, storedEnabled, switching, setEnabled } = useSwitchedCopy<EconomySettings>(loaded.data?.settings, economyPath, normaliseEconomy);
 
   const zones = useMemo(() => new Set(timeZoneNames()), []);
   const zoneList = useMemo(() => [...zones], [zones]);
   const invalid = form.copy !== undefined && economyInvalid(normaliseEconomy(form.copy, storedEnabled), zones);
-
-  const setEnabled = (enabled: boolean) => {
-    toggle.run<EconomySettings>('enabled', 'PUT', economyPath, { enabled }).then(
-      (answer) => {
-        if (answer) setSwitched(answer);
-      },
-      // The failure shows in the SaveBar.
-      () => undefined,
-    );
-  };
-
-  // The switch and the SaveBar share one busy state and one error line. No poll runs here, so a newer record can
-  // only be the switch's own answer, never someone else's save.
-  const bar: WorkingCopy<EconomySettings> = {
-    ...form,
-    saving: form.saving || switching,
-    error: form.error ?? toggle.error,
-    changedElsewhere: false,
-    save: () => {
-      toggle.clearError();
-      return form.save();
-    },
-  };
 
   const savedCurrency = form.saved?.currency ?? '';
   const status = loaded.data === undefined ? economyTexts.loading : statsLine(loaded.data.stats, savedCurrency);
@@ -79,12 +49,12 @@ export function EconomyScreen() {
                 edit={form.edit}
                 readOnly={!mayEdit}
                 storedEnabled={storedEnabled}
-                switching={switching || form.saving}
+                switching={switching}
                 onEnabled={setEnabled}
                 zoneList={zoneList}
                 servers={servers ?? noServers}
               />
-              {mayEdit && <SaveBar form={bar} invalid={invalid} />}
+              {mayEdit && <SaveBar form={form} invalid={invalid} />}
             </>
           )
         }
@@ -119,7 +89,7 @@ function EconomyForm({
       <EconomyPanel
         title={economyTexts.pointsTitle}
         description={storedEnabled ? economyTexts.pointsOnDescription : economyTexts.pointsOffDescription}
-        aside={<LabelledSwitch checked={storedEnabled} label={economyTexts.pointsOn} disabled={readOnly || switching} onChange={onEnabled} />}
+        aside={<OnOffSwitch checked={storedEnabled} label={economyTexts.pointsOn} disabled={readOnly || switching} onChange={onEnabled} />}
       >
         <div className="economy-fields">
           <FieldBlock label={economyTexts.currencyLabel} hint={economyTexts.currencyHint}>

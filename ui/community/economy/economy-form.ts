@@ -7,8 +7,6 @@ export const economyTexts = {
   scopedNote: "Points are shared by all the account's servers, so only users with every server can change these.",
   pointsTitle: 'Points',
   pointsOn: 'Points on',
-  onText: 'On',
-  offText: 'Off',
   pointsOnDescription: 'Players earn and spend points on all your servers.',
   pointsOffDescription: 'Off: nobody earns, and kits and commands with a cost are free. Playtime is still counted.',
   currencyLabel: "What they're called",

@@ -4,21 +4,20 @@ import { LogsLink } from '../../core/blocks/LogsLink.tsx';
 import { NumberField } from '../../core/blocks/NumberField.tsx';
 import { PageHeader } from '../../core/blocks/PageHeader.tsx';
 import { RawLine } from '../../core/blocks/RawLine.tsx';
-import { SaveBar } from '../../core/blocks/SaveBar.tsx';
 import { Section } from '../../core/blocks/Section.tsx';
 import { StatusBadge } from '../../core/blocks/StatusBadge.tsx';
 import { useAccess } from '../../core/use-access.ts';
 import { useServiceData } from '../../core/use-service-data.ts';
-import { DiscordWebhookField } from '../../shared/event-kit/DiscordWebhookField.tsx';
 import { relativeTime } from '../../shared/event-kit/relative-time.ts';
-import { FilterSwitch, WordListField } from './FilterParts.tsx';
+import { CheckBox } from '../settings-kit/CheckBox.tsx';
+import { useSwitchedCopy } from '../settings-kit/use-switched-copy.ts';
+import { FilterPanel, WebhookRow, WordListField, type Edit } from './FilterParts.tsx';
 import {
   actionBadge,
   banOrderBroken,
   chatInvalid,
   chatPath,
   moderationPath,
-  moderationTestPath,
   moderationTexts as texts,
   namesInvalid,
   namesPath,
@@ -31,7 +30,6 @@ import {
   type ModerationAnswer,
   type NameFilter,
 } from './moderation-form.ts';
-import { useFilterCopy } from './use-filter-copy.ts';
 import { wordListText } from './word-list.ts';
 import './moderation-screen.css';
 
@@ -43,8 +41,8 @@ export function ModerationScreen() {
   const loaded = useServiceData<ModerationAnswer>(moderationPath, { pollMs: 30_000 });
   const gate = useAccess().gate('editModeration');
   const readOnly = !gate.allowed;
-  const chat = useFilterCopy<ChatFilter>(loaded.data?.chat, chatPath, normaliseChat);
-  const names = useFilterCopy<NameFilter>(loaded.data?.names, namesPath, normaliseNames);
+  const chat = useSwitchedCopy<Edited<ChatFilter>>(loaded.data?.chat, chatPath, normaliseChat);
+  const names = useSwitchedCopy<Edited<NameFilter>>(loaded.data?.names, namesPath, normaliseNames);
 
   return (
     <div className="page-body moderation-screen">
@@ -53,28 +51,12 @@ export function ModerationScreen() {
       <LoadedView loaded={loaded} placeholder={<p className="moderation-muted">{texts.loading}</p>}>
         {(data) => (
           <div className="moderation-panels">
-            {chat.bar.copy !== undefined && (
-              <div className="panel moderation-panel">
-                <Section
-                  title={texts.chatTitle}
-                  action={<FilterSwitch checked={chat.storedEnabled} label={texts.chatSwitch} disabled={readOnly || chat.switching} onChange={chat.setEnabled} />}
-                >
-                  <ChatFields copy={chat.bar.copy} edit={chat.bar.edit} readOnly={readOnly} />
-                </Section>
-                {!readOnly && <SaveBar form={chat.bar} invalid={chatInvalid(normaliseChat(chat.bar.copy, chat.storedEnabled))} />}
-              </div>
-            )}
-            {names.bar.copy !== undefined && (
-              <div className="panel moderation-panel">
-                <Section
-                  title={texts.namesTitle}
-                  action={<FilterSwitch checked={names.storedEnabled} label={texts.namesSwitch} disabled={readOnly || names.switching} onChange={names.setEnabled} />}
-                >
-                  <NameFields copy={names.bar.copy} edit={names.bar.edit} readOnly={readOnly} />
-                </Section>
-                {!readOnly && <SaveBar form={names.bar} invalid={namesInvalid(normaliseNames(names.bar.copy, names.storedEnabled))} />}
-              </div>
-            )}
+            <FilterPanel title={texts.chatTitle} switchLabel={texts.chatSwitch} filter={chat} readOnly={readOnly} invalid={(copy) => chatInvalid(normaliseChat(copy, chat.storedEnabled))}>
+              {(copy, edit) => <ChatFields copy={copy} edit={edit} readOnly={readOnly} />}
+            </FilterPanel>
+            <FilterPanel title={texts.namesTitle} switchLabel={texts.namesSwitch} filter={names} readOnly={readOnly} invalid={(copy) => namesInvalid(normaliseNames(copy, names.storedEnabled))}>
+              {(copy, edit) => <NameFields copy={copy} edit={edit} readOnly={readOnly} />}
+            </FilterPanel>
             <RecentActions actions={data.actions} />
           </div>
         )}
@@ -83,9 +65,7 @@ export function ModerationScreen() {
   );
 }
 
-type Edit<T> = (change: (copy: Edited<T>) => Edited<T>) => void;
-
-function ChatFields({ copy, edit, readOnly }: { copy: Edited<ChatFilter>; edit: Edit<ChatFilter>; readOnly: boolean }) {
+function ChatFields({ copy, edit, readOnly }: { copy: Edited<ChatFilter>; edit: Edit<Edited<ChatFilter>>; readOnly: boolean }) {
   const setText = (field: 'words' | 'allow', text: string) => edit((c) => ({ ...c, texts: { ...c.texts, [field]: text } }));
   const orderBroken = banOrderBroken(copy);
   return (
@@ -142,36 +122,14 @@ function ChatFields({ copy, edit, readOnly }: { copy: Edited<ChatFilter>; edit: 
         />
       </FieldBlock>
       <FieldBlock label={texts.dodges} hint={texts.dodgesHint}>
-        <label className="check">
-          <input
-            type="checkbox"
-            checked={copy.dodges}
-            disabled={readOnly}
-            onChange={(event) => {
-              const dodges = event.target.checked;
-              edit((c) => ({ ...c, dodges }));
-            }}
-          />
-          <span>{texts.dodgesBox}</span>
-        </label>
+        <CheckBox label={texts.dodgesBox} checked={copy.dodges} disabled={readOnly} onChange={(dodges) => edit((c) => ({ ...c, dodges }))} />
       </FieldBlock>
-      <div className="moderation-wide">
-        <FieldBlock label={texts.webhook}>
-          <DiscordWebhookField
-            value={copy.webhookUrl}
-            onChange={(webhookUrl) => edit((c) => ({ ...c, webhookUrl }))}
-            kind="chat"
-            endpoint={moderationTestPath}
-            readOnly={readOnly}
-            storedHidden={copy.webhookSet === true}
-          />
-        </FieldBlock>
-      </div>
+      <WebhookRow copy={copy} edit={edit} kind="chat" readOnly={readOnly} />
     </div>
   );
 }
 
-function NameFields({ copy, edit, readOnly }: { copy: Edited<NameFilter>; edit: Edit<NameFilter>; readOnly: boolean }) {
+function NameFields({ copy, edit, readOnly }: { copy: Edited<NameFilter>; edit: Edit<Edited<NameFilter>>; readOnly: boolean }) {
   const prefix = copy.prefix.trim();
   return (
     <div className="moderation-fields">
@@ -207,18 +165,7 @@ function NameFields({ copy, edit, readOnly }: { copy: Edited<NameFilter>; edit: 
           }}
         />
       </FieldBlock>
-      <div className="moderation-wide">
-        <FieldBlock label={texts.webhook}>
-          <DiscordWebhookField
-            value={copy.webhookUrl}
-            onChange={(webhookUrl) => edit((c) => ({ ...c, webhookUrl }))}
-            kind="names"
-            endpoint={moderationTestPath}
-            readOnly={readOnly}
-            storedHidden={copy.webhookSet === true}
-          />
-        </FieldBlock>
-      </div>
+      <WebhookRow copy={copy} edit={edit} kind="names" readOnly={readOnly} />
     </div>
   );
 }

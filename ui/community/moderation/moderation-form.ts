@@ -57,8 +57,6 @@ export const moderationTexts = {
   status: 'Blocked words in chat earn strikes that lead to a kick, then a ban. Players with a banned word in their name get renamed.',
   scopedNote: "The filters cover all the account's servers, so only users with every server can change them.",
   loading: 'Loading…',
-  on: 'On',
-  off: 'Off',
   chatTitle: 'Chat filter',
   chatSwitch: 'Chat filter on',
   blocked: 'Blocked words',
