@@ -1,4 +1,3 @@
-import { ChevronLeft, ChevronRight } from 'lucide-react';
 import { useState } from 'react';
 import { EmptyState } from '../../core/blocks/EmptyState.tsx';
 import { ErrorBanner } from '../../core/blocks/ErrorBanner.tsx';
@@ -7,7 +6,9 @@ import { SkeletonRows } from '../../core/blocks/SkeletonRows.tsx';
 import { withQuery } from '../../core/service-path.ts';
 import { useAccess } from '../../core/use-access.ts';
 import { useServiceData } from '../../core/use-service-data.ts';
+import { NoAccessPage } from '../../shared/NoAccessPage.tsx';
 import { useEconomyValues } from '../../shared/economy/use-economy-values.ts';
+import { NumberedPager } from '../../shared/pager/Pager.tsx';
 import { LedgerList } from '../../shared/wallet/LedgerList.tsx';
 import { SegmentedChoice } from '../../shared/wallet/SegmentedChoice.tsx';
 import { formatDuration, formatPoints, ledgerKinds, type LedgerEntry } from '../../shared/wallet/wallet-format.ts';
@@ -55,16 +56,7 @@ function boardValue(board: Board, value: number, currency: string): string {
 /** The account's boards by points and by time played, its points history and past seasons. */
 export function LeaderboardsScreen() {
   const allowed = useAccess().can('viewRequests');
-  return allowed ? (
-    <Leaderboards />
-  ) : (
-    <>
-      <PageHeader title="Leaderboards" />
-      <div className="page-body">
-        <EmptyState title="You can't see this" text="Ask the account owner for the Requests and players permission." />
-      </div>
-    </>
-  );
+  return allowed ? <Leaderboards /> : <NoAccessPage title="Leaderboards" heading="You can't see this" text="Ask the account owner for the Requests and players permission." />;
 }
 
 function Leaderboards() {
@@ -176,19 +168,7 @@ function PointsHistory({ currency }: { currency: string }) {
       <div className="boards-ledger">
         <LedgerList entries={shown?.rows} showPlayer />
       </div>
-      {shown !== undefined && shown.total > shown.pageSize && (
-        <nav className="boards-pager" aria-label="Pages">
-          <span>
-            Page {page + 1} of {pages}
-          </span>
-          <button type="button" className="button button-secondary button-small button-icon" aria-label="Previous page" disabled={page <= 0} onClick={() => setPage(page - 1)}>
-            <ChevronLeft size={14} aria-hidden="true" />
-          </button>
-          <button type="button" className="button button-secondary button-small button-icon" aria-label="Next page" disabled={page + 1 >= pages} onClick={() => setPage(page + 1)}>
-            <ChevronRight size={14} aria-hidden="true" />
-          </button>
-        </nav>
-      )}
+      {shown !== undefined && shown.total > shown.pageSize && <NumberedPager page={page} pages={pages} onPage={setPage} />}
     </section>
   );
 }

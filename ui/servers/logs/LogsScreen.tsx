@@ -1,4 +1,4 @@
-import { ChevronLeft, ChevronRight, RefreshCw, Search } from 'lucide-react';
+import { ChevronLeft, ChevronRight, RefreshCw } from 'lucide-react';
 import { useEffect, useMemo, useState } from 'react';
 import { EmptyState } from '../../core/blocks/EmptyState.tsx';
 import { ErrorBanner } from '../../core/blocks/ErrorBanner.tsx';
@@ -7,6 +7,9 @@ import { shortBotId } from '../../core/bot-status.ts';
 import { navigate, useAddressQuery } from '../../core/hash-router.ts';
 import { useLive } from '../../core/live-context.ts';
 import { useServiceData } from '../../core/use-service-data.ts';
+import { PagerBar } from '../../shared/pager/Pager.tsx';
+import { SearchField } from '../list-filters/SearchField.tsx';
+import { ServerSelect } from '../list-filters/ServerSelect.tsx';
 import { FilterChip } from './FilterChip.tsx';
 import { LogsTable } from './LogsTable.tsx';
 import { logKindLabel, type LogEntry } from './log-entry-text.ts';
@@ -103,25 +106,14 @@ export function LogsScreen() {
               ))}
           </div>
           <div className="logs-filters">
-            <div className="logs-search">
-              <Search className="logs-search-icon" size={14} aria-hidden="true" />
-              <input
-                className="text-field"
-                type="search"
-                aria-label="Search logs"
-                placeholder="Name, word, kit, reason…"
-                value={search.text}
-                onChange={(event) => setSearch({ text: event.target.value, q: filters.q })}
-              />
-            </div>
-            <select className="select" aria-label="Server" value={filters.serverId} onChange={(event) => setFilters({ serverId: event.target.value })}>
-              <option value="">All servers</option>
-              {(servers ?? []).map((server) => (
-                <option key={server.id} value={server.id}>
-                  {server.name}
-                </option>
-              ))}
-            </select>
+            <SearchField
+              className="logs-search"
+              label="Search logs"
+              placeholder="Name, word, kit, reason…"
+              value={search.text}
+              onChange={(text) => setSearch({ text, q: filters.q })}
+            />
+            <ServerSelect servers={servers} value={filters.serverId} onChange={(serverId) => setFilters({ serverId })} />
             <select className="select" aria-label="Bot" value={filters.botId} onChange={(event) => setFilters({ botId: event.target.value })}>
               <option value="">All bots</option>
               {(bots ?? []).map((bot) => (
@@ -155,8 +147,7 @@ export function LogsScreen() {
             <LogsTable rows={shown?.rows ?? null} serverNames={serverNames} />
           )}
           {shown !== undefined && (stack.length > 1 || Boolean(shown.next)) && (
-            <nav className="logs-pager" aria-label="Pages">
-              <span>Page {stack.length}</span>
+            <PagerBar where={`Page ${stack.length}`} ruled>
               <button
                 type="button"
                 className="button button-secondary button-small"
@@ -175,7 +166,7 @@ export function LogsScreen() {
                 Older
                 <ChevronRight size={14} aria-hidden="true" />
               </button>
-            </nav>
+            </PagerBar>
           )}
         </div>
       </div>

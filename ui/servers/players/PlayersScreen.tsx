@@ -1,4 +1,3 @@
-import { ChevronLeft, ChevronRight, Search } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { EmptyState } from '../../core/blocks/EmptyState.tsx';
 import { ErrorBanner } from '../../core/blocks/ErrorBanner.tsx';
@@ -7,7 +6,11 @@ import { PageHeader } from '../../core/blocks/PageHeader.tsx';
 import { useLive } from '../../core/live-context.ts';
 import { useAccess } from '../../core/use-access.ts';
 import { useServiceData } from '../../core/use-service-data.ts';
+import { NoAccessPage } from '../../shared/NoAccessPage.tsx';
+import { NumberedPager } from '../../shared/pager/Pager.tsx';
 import { SegmentedChoice } from '../../shared/wallet/SegmentedChoice.tsx';
+import { SearchField } from '../list-filters/SearchField.tsx';
+import { ServerSelect } from '../list-filters/ServerSelect.tsx';
 import { PlayerPanel } from './PlayerPanel.tsx';
 import { PlayerTable } from './PlayerTable.tsx';
 import { displayName, filtersActive, playerPageCount, playersPath, type PlayerList } from './player-rules.ts';
@@ -26,16 +29,7 @@ const statuses: readonly (readonly [Status, string])[] = [
 /** The account's directory of players, page by page, refreshing while open, with one player's panel. */
 export function PlayersScreen() {
   const allowed = useAccess().can('viewRequests');
-  return allowed ? (
-    <Players />
-  ) : (
-    <>
-      <PageHeader title="Players" />
-      <div className="page-body">
-        <EmptyState title="You can't see player data" text="Ask the account owner for the Requests permission." />
-      </div>
-    </>
-  );
+  return allowed ? <Players /> : <NoAccessPage title="Players" heading="You can't see player data" text="Ask the account owner for the Requests permission." />;
 }
 
 function Players() {
@@ -72,17 +66,7 @@ function Players() {
   const listBlock = (
     <div className="panel">
       <div className="players-toolbar">
-        <div className="players-search">
-          <Search className="players-search-icon" size={14} aria-hidden="true" />
-          <input
-            className="text-field"
-            type="search"
-            aria-label="Search players"
-            placeholder="Gamertag, name, tribe, implant or XUID"
-            value={text}
-            onChange={(event) => setText(event.target.value)}
-          />
-        </div>
+        <SearchField className="players-search" label="Search players" placeholder="Gamertag, name, tribe, implant or XUID" value={text} onChange={setText} />
         <SegmentedChoice
           label="Status"
           choices={statuses}
@@ -92,22 +76,15 @@ function Players() {
             setPage(0);
           }}
         />
-        <select
+        <ServerSelect
           className="select players-select"
-          aria-label="Server"
+          servers={servers}
           value={serverId}
-          onChange={(event) => {
-            setServerId(event.target.value);
+          onChange={(id) => {
+            setServerId(id);
             setPage(0);
           }}
-        >
-          <option value="">All servers</option>
-          {(servers ?? []).map((server) => (
-            <option key={server.id} value={server.id}>
-              {server.name}
-            </option>
-          ))}
-        </select>
+        />
       </div>
       {data !== undefined && data.players.length === 0 ? (
         active ? (
@@ -118,19 +95,7 @@ function Players() {
       ) : (
         <PlayerTable players={data?.players ?? null} selected={selected} onSelect={toggle} />
       )}
-      {data !== undefined && data.total > data.pageSize && (
-        <nav className="players-pager" aria-label="Pages">
-          <span>
-            Page {page + 1} of {pages}
-          </span>
-          <button type="button" className="button button-secondary button-small button-icon" aria-label="Previous page" disabled={page <= 0} onClick={() => setPage(page - 1)}>
-            <ChevronLeft size={14} aria-hidden="true" />
-          </button>
-          <button type="button" className="button button-secondary button-small button-icon" aria-label="Next page" disabled={page + 1 >= pages} onClick={() => setPage(page + 1)}>
-            <ChevronRight size={14} aria-hidden="true" />
-          </button>
-        </nav>
-      )}
+      {data !== undefined && data.total > data.pageSize && <NumberedPager page={page} pages={pages} onPage={setPage} ruled />}
     </div>
   );
 
