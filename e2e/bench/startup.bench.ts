@@ -1,13 +1,15 @@
 // Start-up of the built UI against a static page with the same heading, in headless Chromium: how long after
-// navigation the sign-in screen is mounted, and how many bytes the start needs. Each run is a fresh browser with a
-// fresh profile (nothing cached, as when the program starts), the pages taking turns so that all see the same
-// machine load. A third page, React alone mounting the same heading, shows how much of the gap is the library's
-// own start and how much is ours. Prints figures; it is no test and fails only when it cannot measure.
+// navigation the sign-in screen is mounted, and how many bytes the start needs. Each run is a fresh browser, the pages
+// taking turns so that all see the same machine load, in two kinds of start: a later start on this computer (the
+// browser profile kept from a start that signed in, so local storage is there, but no HTTP cache: the program serves
+// its files from memory, never from a cache), and the first start ever (a new profile: creating local storage is
+// part of that start). A third page, React alone mounting the same heading, shows how much of the gap is the
+// library's own start and how much is ours. Prints figures; it is no test and fails only when it cannot measure.
 //
 //   npm run bench:startup                 12 runs of each page
 //   npm run bench:startup -- --runs 20
 
-import { mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
+import { cp, mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { createServer, type Server } from 'node:http';
 import { cpus, loadavg, tmpdir } from 'node:os';
 import path from 'node:path';
@@ -15,6 +17,7 @@ import { parseArgs } from 'node:util';
 import { brotliCompressSync, constants as zlib } from 'node:zlib';
 import { chromium } from 'playwright-core';
 import { build } from 'vite';
+import { deviceIdStorageKey } from '../../ui/core/device-id.ts';
 import { startScreenId } from '../../ui/core/start-screen.ts';
 import { buildUi, repoRoot } from '../browser/harness.ts';
 
@@ -75,13 +78,17 @@ const types: Record<string, string> = {
   '.svg': 'image/svg+xml',
 };
 
-/** Serves the built UI at /, React alone under /react/ and the static page at /static.html, from one origin. */
-function serve(uiDir: string, reactDir: string): Promise<{ server: Server; url: string }> {
+/**
+ * Serves the built UI at /, React alone under /react/, the static page at /static.html and, at /static-form.html, the
+ * start document without its scripts: the floor for painting the drawn form itself, which is more than a heading.
+ */
+async function serve(uiDir: string, reactDir: string): Promise<{ server: Server; url: string }> {
+  const staticForm = (await readFile(path.join(uiDir, 'index.html'), 'utf8')).replace(/<script\b[^>]*>[\s\S]*?<\/script>/g, '');
   const server = createServer((req, res) => {
     let pathname = new URL(req.url ?? '/', 'http://x').pathname;
-    if (pathname === '/static.html') {
+    if (pathname === '/static.html' || pathname === '/static-form.html') {
       res.writeHead(200, { 'content-type': types['.html'] });
-      res.end(staticPage);
+      res.end(pathname === '/static.html' ? staticPage : staticForm);
       return;
     }
     let dir = uiDir;
@@ -111,43 +118,74 @@ function serve(uiDir: string, reactDir: string): Promise<{ server: Server; url: 
   );
 }
 
+interface Samples {
+  app: Run[];
+  plain: Run[];
+  form: Run[];
+  react: Run[];
+}
+
 interface Run {
   mounted: number;
   painted: number;
   ready: number;
 }
 
-/** One cold start: a fresh browser and profile, one navigation, the probe's times. */
-async function measure(url: string): Promise<Run> {
-  const profile = await mkdtemp(path.join(tmpdir(), 'quillon-bench-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    viewport: { width: 1280, height: 820 },
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      '--no-first-run',
-    ],
-  });
+const browserOptions = {
+  executablePath: '/usr/bin/chromium',
+  headless: true,
+  viewport: { width: 1280, height: 820 },
+  args: [
+    '--no-sandbox',
+    '--disable-gpu',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    '--no-first-run',
+  ],
+};
+
+/**
+ * The profile a later start finds: the program started once, took over and a sign-in left the device id in local
+ * storage; the HTTP caches are removed, since the program never loads its files from one.
+ */
+async function keptProfile(url: string): Promise<{ dir: string; remove(): Promise<void> }> {
+  const dir = await mkdtemp(path.join(tmpdir(), 'quillon-bench-kept-'));
+  const context = await chromium.launchPersistentContext(dir, browserOptions);
+  try {
+    const page = context.pages()[0] ?? (await context.newPage());
+    await page.goto(url);
+    await page.waitForFunction((id) => document.getElementById(id) === null, startScreenId);
+    await page.evaluate((key) => localStorage.setItem(key, 'd-bench'), deviceIdStorageKey);
+  } finally {
+    await context.close();
+  }
+  for (const cache of ['Cache', 'Code Cache', 'GPUCache']) await rm(path.join(dir, 'Default', cache), { recursive: true, force: true });
+  return { dir, remove: () => rm(dir, { recursive: true, force: true }) };
+}
+
+/** One start: a fresh browser on a new profile or on a copy of `profile`, one navigation, the probe's times. */
+async function measure(url: string, profile?: string): Promise<Run> {
+  // The static form is never taken over: only its paint is measured.
+  const takesOver = !url.endsWith('/static-form.html');
+  const dir = await mkdtemp(path.join(tmpdir(), 'quillon-bench-'));
+  if (profile) await cp(profile, dir, { recursive: true });
+  const context = await chromium.launchPersistentContext(dir, browserOptions);
   try {
     await context.addInitScript(probe);
     const page = context.pages()[0] ?? (await context.newPage());
     await page.goto(url);
-    await page.waitForFunction(() => {
+    await page.waitForFunction((ready) => {
       const times = window as { __painted?: number; __ready?: number };
-      return typeof times.__painted === 'number' && typeof times.__ready === 'number';
-    });
+      return typeof times.__painted === 'number' && (!ready || typeof times.__ready === 'number');
+    }, takesOver);
     return await page.evaluate(() => {
       const times = window as unknown as { __mounted: number; __painted: number; __ready: number };
       return { mounted: times.__mounted, painted: times.__painted, ready: times.__ready };
     });
   } finally {
     await context.close();
-    await rm(profile, { recursive: true, force: true });
+    await rm(dir, { recursive: true, force: true });
   }
 }
 
@@ -201,43 +239,63 @@ try {
   }
   if (figures.startScripts.length === 0) throw new Error('the start document names no script');
 
+  const kept = await keptProfile(`${url}/`);
   // One unmeasured start of each, so that the first measured run does not pay for the machine's own warm-up.
   await measure(`${url}/static.html`);
-  await measure(`${url}/`);
-  const app: Run[] = [];
-  const plain: Run[] = [];
-  const react: Run[] = [];
+  await measure(`${url}/`, kept.dir);
+  const starts = { later: kept.dir, first: undefined } as const;
+  const samples = Object.fromEntries(
+    Object.keys(starts).map((kind) => [kind, { app: [] as Run[], plain: [] as Run[], form: [] as Run[], react: [] as Run[] }]),
+  ) as Record<keyof typeof starts, Samples>;
   for (let i = 0; i < runs; i++) {
-    plain.push(await measure(`${url}/static.html`));
-    app.push(await measure(`${url}/`));
-    react.push(await measure(`${url}/react/`));
+    for (const [kind, profile] of Object.entries(starts) as [keyof typeof starts, string | undefined][]) {
+      samples[kind].plain.push(await measure(`${url}/static.html`, profile));
+      samples[kind].app.push(await measure(`${url}/`, profile));
+      samples[kind].form.push(await measure(`${url}/static-form.html`, profile));
+      samples[kind].react.push(await measure(`${url}/react/`, profile));
+    }
     process.stdout.write(`\rruns: ${i + 1}/${runs}`);
   }
   process.stdout.write('\n');
+  await kept.remove();
 
   const figure = (list: Run[], key: keyof Run) => median(list.map((run) => run[key]));
-  const plainPainted = figure(plain, 'painted');
-  const compare = (label: string, key: keyof Run) => {
-    const ui = figure(app, key);
-    const base = figure(plain, key);
-    return `  ${label}: UI ${ui.toFixed(1)}, static page ${base.toFixed(1)}: +${(ui - base).toFixed(1)} ms, ${(ui / base).toFixed(2)}x`;
+  const report = ({ app, plain, form, react }: Samples) => {
+    const compare = (label: string, key: keyof Run) => {
+      const ui = figure(app, key);
+      const base = figure(plain, key);
+      return `  ${label}: UI ${ui.toFixed(1)}, static page ${base.toFixed(1)}: +${(ui - base).toFixed(1)} ms, ${(ui / base).toFixed(2)}x`;
+    };
+    const reactReady = figure(react, 'ready');
+    return {
+      painted: figure(app, 'painted') - figure(plain, 'painted'),
+      lines: [
+        compare('heading in the document', 'mounted'),
+        `${compare('sign-in painted (first frame after it)', 'painted')} (goal: at most +${goals.afterStaticMs} ms)`,
+        `  the same form as a static page (the start document without its scripts): painted ${figure(form, 'painted').toFixed(1)}, ` +
+          `+${(figure(form, 'painted') - figure(plain, 'painted')).toFixed(1)} ms after the static page`,
+        compare('program took over (the form works)', 'ready'),
+        `  React alone mounting the same heading: ${reactReady.toFixed(1)}, +${(reactReady - figure(plain, 'ready')).toFixed(1)} ms ` +
+          `after the static page; the program takes over +${(figure(app, 'ready') - reactReady).toFixed(1)} ms after React alone`,
+      ],
+    };
   };
-  const painted = figure(app, 'painted') - plainPainted;
-  const reactReady = figure(react, 'ready');
+  const later = report(samples.later);
+  const first = report(samples.first);
   const startKb = sum(figures.startScripts) / 1024;
   const lines = [
-    `Start-up, medians of ${runs} cold starts each (ms after navigation; ${cpus().length} CPUs, ` +
-      `load average ${loadavg()[0]!.toFixed(1)} at the end):`,
-    compare('heading in the document', 'mounted'),
-    `${compare('sign-in painted (first frame after it)', 'painted')} (goal: at most +${goals.afterStaticMs} ms)`,
-    compare('program took over (the form works)', 'ready'),
-    `  React alone mounting the same heading: ${reactReady.toFixed(1)}, +${(reactReady - figure(plain, 'ready')).toFixed(1)} ms ` +
-      `after the static page; the program takes over +${(figure(app, 'ready') - reactReady).toFixed(1)} ms after React alone`,
+    `Start-up, medians of ${runs} starts each (ms after navigation; ${cpus().length} CPUs, ` +
+      `load average ${loadavg()[0]!.toFixed(1)} at the end).`,
+    'A later start on this computer (profile kept, no HTTP cache):',
+    ...later.lines,
+    'The first start ever (new profile):',
+    ...first.lines,
     `Start scripts ${figures.startScripts.map((row) => `${row.file} ${kb(row.brotli)}`).join(', ')}: ${startKb.toFixed(1)} KB ` +
       `brotli (goal: at most ${goals.startChunkKb} KB); everything the start loads (the document included): ${kb(figures.start)}; ` +
       `whole build: ${kb(figures.all)}`,
     `Verdict: start scripts ${startKb <= goals.startChunkKb ? 'within' : 'OVER'} their goal; sign-in painted ` +
-      `${painted <= goals.afterStaticMs ? 'within' : 'OVER'} its goal.`,
+      `${later.painted <= goals.afterStaticMs ? 'within' : 'OVER'} its goal at a later start, ` +
+      `${first.painted <= goals.afterStaticMs ? 'within' : 'OVER'} it at the first start.`,
   ];
   console.log(lines.join('\n'));
 } finally {
