@@ -19,7 +19,7 @@ import { chromium } from 'playwright-core';
 import { build } from 'vite';
 import { deviceIdStorageKey } from '../../ui/core/device-id.ts';
 import { startScreenId } from '../../ui/core/start-screen.ts';
-import { buildUi, repoRoot } from '../browser/harness.ts';
+import { buildUi, chromiumOptions, repoRoot } from '../browser/harness.ts';
 
 const { values: options } = parseArgs({ options: { runs: { type: 'string', default: '12' } } });
 const runs = Math.max(10, Number(options.runs));
@@ -131,27 +131,13 @@ interface Run {
   ready: number;
 }
 
-const browserOptions = {
-  executablePath: '/usr/bin/chromium',
-  headless: true,
-  viewport: { width: 1280, height: 820 },
-  args: [
-    '--no-sandbox',
-    '--disable-gpu',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-    '--no-first-run',
-  ],
-};
-
 /**
  * The profile a later start finds: the program started once, took over and a sign-in left the device id in local
  * storage; the HTTP caches are removed, since the program never loads its files from one.
  */
 async function keptProfile(url: string): Promise<{ dir: string; remove(): Promise<void> }> {
   const dir = await mkdtemp(path.join(tmpdir(), 'quillon-bench-kept-'));
-  const context = await chromium.launchPersistentContext(dir, browserOptions);
+  const context = await chromium.launchPersistentContext(dir, chromiumOptions);
   try {
     const page = context.pages()[0] ?? (await context.newPage());
     await page.goto(url);
@@ -170,7 +156,7 @@ async function measure(url: string, profile?: string): Promise<Run> {
   const takesOver = !url.endsWith('/static-form.html');
   const dir = await mkdtemp(path.join(tmpdir(), 'quillon-bench-'));
   if (profile) await cp(profile, dir, { recursive: true });
-  const context = await chromium.launchPersistentContext(dir, browserOptions);
+  const context = await chromium.launchPersistentContext(dir, chromiumOptions);
   try {
     await context.addInitScript(probe);
     const page = context.pages()[0] ?? (await context.newPage());

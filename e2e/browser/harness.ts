@@ -133,22 +133,25 @@ export interface Browser {
   close(): Promise<void>;
 }
 
+/** Headless Debian Chromium at the window size the program opens with, quiet in the background. */
+export const chromiumOptions = {
+  executablePath: '/usr/bin/chromium',
+  headless: true,
+  viewport: { width: 1280, height: 820 },
+  args: [
+    '--no-sandbox',
+    '--disable-gpu',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    '--no-first-run',
+  ],
+};
+
 /** Headless Debian Chromium with a fresh profile, at the window size the program opens with. */
 export async function openBrowser(): Promise<Browser> {
   const profile = await mkdtemp(path.join(tmpdir(), 'quillon-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    viewport: { width: 1280, height: 820 },
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      '--no-first-run',
-    ],
-  });
+  const context = await chromium.launchPersistentContext(profile, chromiumOptions);
   const page = context.pages()[0] ?? (await context.newPage());
   return {
     context,
