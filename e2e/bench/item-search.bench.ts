@@ -11,7 +11,8 @@ import { parseArgs } from 'node:util';
 import type { CDPSession, Page } from 'playwright-core';
 import { buildCatalogPage } from '../browser/catalog-page/build.ts';
 import { LocalService, buildUi, freePort, openBrowser } from '../browser/harness.ts';
-import { frameFigures, percentile, type TraceEvent } from './frame-trace.ts';
+import { frameFigures, percentile } from './frame-trace.ts';
+import { traced } from './page-trace.ts';
 
 const { values: options } = parseArgs({
   options: {
@@ -98,23 +99,10 @@ function line(label: string, values: readonly number[], goal: number | null): st
 
 /** Types every word once under a Chromium trace and prints the main thread's work by kind, per key. */
 async function traceTyping(cdp: CDPSession, page: Page): Promise<void> {
-  const events: TraceEvent[] = [];
-  const collect = ({ value }: { value: unknown[] }) => events.push(...(value as TraceEvent[]));
-  cdp.on('Tracing.dataCollected', collect);
-  const complete = new Promise<void>((resolve) => cdp.once('Tracing.tracingComplete', () => resolve()));
-  const categories = ['devtools.timeline', 'disabled-by-default-devtools.timeline.frame', 'blink.user_timing', 'toplevel'];
-  await cdp.send('Tracing.start', { categories: categories.join(','), transferMode: 'ReportEvents' });
-  await page.evaluate(() => performance.mark('bench-window-start'));
   let keys = 0;
-  for (const word of words) keys += (await typeWord(page, word)).length;
-  await page.evaluate(() => performance.mark('bench-window-end'));
-  await cdp.send('Tracing.end');
-  await complete;
-  cdp.off('Tracing.dataCollected', collect);
-  const mark = (name: string) => events.find((event) => event.name === name)?.ts;
-  const from = mark('bench-window-start');
-  const to = mark('bench-window-end');
-  if (from === undefined || to === undefined) throw new Error('the trace has no window marks');
+  const { events, from, to } = await traced(cdp, page, async () => {
+    for (const word of words) keys += (await typeWord(page, word)).length;
+  });
   const figures = frameFigures(events, from, to);
   const kinds = Object.entries(figures.byKind)
     .map(([kind, ms]) => `${kind} ${(ms / keys).toFixed(2)} ms`)
