@@ -138,6 +138,32 @@ describe('live feed', () => {
     expect([...context.live.instances.keys()].sort()).toEqual(['bot-a', 'bot-b']);
   });
 
+  it('changes that arrive while the snapshot is on its way stay on top of it', async () => {
+    // The service made this snapshot before the bot crashed; the crash arrives on the feed first.
+    let holdSnapshot: ((answer: { status: number; body: unknown }) => void) | null = null;
+    service((call) => (call.path === '/snapshot' ? new Promise((resolve) => (holdSnapshot = resolve)) : undefined));
+    renderLive();
+    const socket = await openFeed();
+    act(() => socket.receive({ t: 'delta', instances: { 'bot-a': { sections: { instance: { state: 'crashed' } } } } }));
+    await nextFrame();
+    act(() => holdSnapshot?.({ status: 200, body: snapshot }));
+    await nextFrame();
+    expect(context.live.ready).toBe(true);
+    expect(context.live.instances.get('bot-a')).toMatchObject({ serverId: 's1', online: true, sections: { instance: { state: 'crashed' } } });
+    expect(context.live.instances.get('bot-b')).toMatchObject({ serverId: null, online: false });
+
+    // Once the snapshot is in, later deltas apply once, as usual; the next connection's snapshot starts afresh.
+    act(() => socket.receive({ t: 'delta', instances: { 'bot-a': { online: false } } }));
+    await nextFrame();
+    expect(context.live.instances.get('bot-a')?.online).toBe(false);
+    act(() => socket.closeFromServer(1006, ''));
+    await advance(1_000);
+    await openFeed();
+    act(() => holdSnapshot?.({ status: 200, body: snapshot }));
+    await nextFrame();
+    expect(context.live.instances.get('bot-a')).toMatchObject({ online: true, sections: { instance: { state: 'running' } } });
+  });
+
   it('waits 1, 2, 4, 8 and 15 s after five failed connections, and 1 s again after an open', async () => {
     service();
     renderLive();

@@ -2,7 +2,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef, type ReactNode } from 'rea
 import { LiveConnection } from './live-connection.ts';
 import { LiveContext, type LiveContextValue } from './live-context.ts';
 import { instancesFromSnapshot } from './live-merge.ts';
-import { decodeFrame, initialLiveState, liveReducer } from './live-state.ts';
+import { decodeFrame, deltaChanges, initialLiveState, liveReducer } from './live-state.ts';
 import type { LiveState } from './live-types.ts';
 import type { ActivityEvent, OverviewAnswer } from './overview-types.ts';
 import { request } from './request.ts';
@@ -88,6 +88,8 @@ export function LiveProvider({
   const username = session.me.user.username;
   useEffect(() => {
     let snapshot: AbortController | null = null;
+    // Delta changes of this connection that arrived while its snapshot was on its way; null when none is awaited.
+    let arrivedSince: unknown[] | null = null;
     const connection = new LiveConnection(liveFeedAddress(backend), () => latest.current.session, {
       opened() {
         dispatch({ type: 'opened' });
@@ -95,12 +97,19 @@ export function LiveProvider({
         snapshot?.abort();
         const current = new AbortController();
         snapshot = current;
+        const since: unknown[] = [];
+        arrivedSince = since;
         void loadSnapshot(latest.current, current.signal).then((instances) => {
-          if (instances && !current.signal.aborted) dispatch({ type: 'snapshot', instances });
+          if (current.signal.aborted) return;
+          arrivedSince = null;
+          if (instances) dispatch({ type: 'snapshot', instances, arrivedSince: since });
         });
       },
       message(text) {
-        dispatch({ type: 'message', message: decodeFrame(text) });
+        const message = decodeFrame(text);
+        const changes = deltaChanges(message);
+        if (arrivedSince && changes !== undefined) arrivedSince.push(changes);
+        dispatch({ type: 'message', message });
       },
       failed() {
         dispatch({ type: 'failed' });

@@ -6,7 +6,11 @@ export type LiveAction =
   | { type: 'opened' }
   | { type: 'failed' }
   | { type: 'closed' }
-  | { type: 'snapshot'; instances: InstanceMap }
+  /**
+   * A snapshot answer, with the delta changes that arrived on the same connection while it was on its way: the
+   * service may have made the snapshot before them, so they are applied again on top of it.
+   */
+  | { type: 'snapshot'; instances: InstanceMap; arrivedSince?: readonly unknown[] }
   | { type: 'message'; message: unknown };
 
 export const initialLiveState: LiveState = {
@@ -28,8 +32,11 @@ export function liveReducer(state: LiveState, action: LiveAction): LiveState {
       return state.lastError === 'connection error' ? state : { ...state, lastError: 'connection error' };
     case 'closed':
       return state.connected ? { ...state, connected: false } : state;
-    case 'snapshot':
-      return { ...state, instances: action.instances, ready: true };
+    case 'snapshot': {
+      // Deltas carry whole field values, so applying one the snapshot already holds changes nothing.
+      const instances = (action.arrivedSince ?? []).reduce<InstanceMap>(mergeDelta, action.instances);
+      return { ...state, instances, ready: true };
+    }
     case 'message': {
       const message = action.message;
       if (!isRecord(message)) return state;
@@ -41,6 +48,11 @@ export function liveReducer(state: LiveState, action: LiveAction): LiveState {
       return state;
     }
   }
+}
+
+/** The changes of a "delta" message, or undefined for any other message. */
+export function deltaChanges(message: unknown): unknown {
+  return isRecord(message) && message.t === 'delta' ? message.instances : undefined;
 }
 
 /** A text frame as a message, or undefined when it is not JSON. */
