@@ -1,47 +1,25 @@
-import { memo, type KeyboardEvent } from 'react';
+import { memo } from 'react';
 import { ServerName } from '../core/blocks/ServerName.tsx';
 import { StatusBadge } from '../core/blocks/StatusBadge.tsx';
 import { inGameStateText, shortBotId } from '../core/bot-status.ts';
-import { minutesAndSeconds, percentText, relaunchSeconds, startSeconds, type BotRow } from './bot-rows.ts';
-
-export interface BotTableRowProps {
-  row: BotRow;
-  selected: boolean;
-  /** The ticking clock for a row that counts down; null for the others, so a tick leaves them alone. */
-  clock: number | null;
-  onToggle: (botId: string) => void;
-  onSelect: (botId: string) => void;
-}
+import { gridRowProps } from '../shared/lists/grid-row.ts';
+import type { GridRowProps, RowKind } from '../shared/lists/GridRowBlock.tsx';
+import { minutesAndSeconds, percentText, relaunchSeconds, rowCountsDown, startSeconds, type BotRow } from './bot-rows.ts';
 
 function Dash() {
   return <span className="muted">—</span>;
 }
 
 /** One bot of the list. Drawn again only when its own row, selection or countdown changes. */
-export const BotTableRow = memo(function BotTableRow({ row, selected, clock, onToggle, onSelect }: BotTableRowProps) {
+export const BotTableRow = memo(function BotTableRow({ row, selected, clock, onToggle, onSelect }: GridRowProps<BotRow>) {
   const { bot, server, status } = row;
   const note = row.detail ?? inGameStateText(row.spawn);
   const relaunch = clock === null ? null : relaunchSeconds(row, clock);
   const starts = clock === null ? null : startSeconds(row, clock);
   const uptime = percentText(bot.uptime7d);
-  const keyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    if (event.target !== event.currentTarget) return;
-    if (event.key === 'Enter' || event.key === ' ') {
-      event.preventDefault();
-      onSelect(bot.id);
-    }
-  };
   return (
-    <div
-      role="row"
-      className={selected ? 'bot-grid-row bot-grid-row-selected' : 'bot-grid-row'}
-      aria-selected={selected}
-      tabIndex={0}
-      data-bot-id={bot.id}
-      onClick={() => onToggle(bot.id)}
-      onKeyDown={keyDown}
-    >
-      <div role="cell" className="bot-grid-cell">
+    <div {...gridRowProps(bot.id, selected, { onToggle, onSelect })} data-bot-id={bot.id}>
+      <div role="cell" className="grid-list-cell">
         {server ? (
           <ServerName name={server.name} status={server.nitradoStatus} secondLine={server.map ?? 'Map not known yet'} />
         ) : (
@@ -51,9 +29,9 @@ export const BotTableRow = memo(function BotTableRow({ row, selected, clock, onT
           </div>
         )}
       </div>
-      <div role="cell" className="bot-grid-cell">
-        <div className="bot-row-state">
-          <div className="bot-row-badges">
+      <div role="cell" className="grid-list-cell">
+        <div className="grid-list-state">
+          <div className="grid-list-badges">
             <StatusBadge {...status} />
             {!bot.autoJoin && (
               <span className="text-12 muted" title="Auto-join is off">
@@ -61,7 +39,7 @@ export const BotTableRow = memo(function BotTableRow({ row, selected, clock, onT
               </span>
             )}
           </div>
-          {note && <div className={`bot-row-note ${status.tone === 'err' ? 'tone-text-err' : 'muted'}`}>{note}</div>}
+          {note && <div className={`grid-list-note ${status.tone === 'err' ? 'tone-text-err' : 'muted'}`}>{note}</div>}
           {relaunch !== null && (
             <div className="bot-row-countdown">
               {relaunch === 0 ? 'Relaunching now' : `Relaunching in ${minutesAndSeconds(relaunch)}`}
@@ -70,11 +48,14 @@ export const BotTableRow = memo(function BotTableRow({ row, selected, clock, onT
           {starts !== null && <div className="bot-row-countdown">Starts in {starts}s</div>}
         </div>
       </div>
-      <div role="cell" className="bot-grid-cell bot-grid-number">{row.players ?? <Dash />}</div>
-      <div role="cell" className="bot-grid-cell bot-grid-number">{uptime ?? <Dash />}</div>
-      <div role="cell" className="bot-grid-cell">
+      <div role="cell" className="grid-list-cell grid-list-number">{row.players ?? <Dash />}</div>
+      <div role="cell" className="grid-list-cell grid-list-number">{uptime ?? <Dash />}</div>
+      <div role="cell" className="grid-list-cell">
         <span className="mono text-12 muted">{shortBotId(bot.id)}</span>
       </div>
     </div>
   );
 });
+
+/** How the bots page draws its rows: the rows that count down take the ticking clock. */
+export const botRowKind: RowKind<BotRow> = { idOf: (row) => row.bot.id, countsDown: rowCountsDown, Row: BotTableRow };

@@ -1,10 +1,11 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useMemo, useState } from 'react';
 import { ErrorBanner } from '../core/blocks/ErrorBanner.tsx';
 import { ListWithPanel } from '../core/blocks/ListWithPanel.tsx';
 import { PageHeader } from '../core/blocks/PageHeader.tsx';
 import { useRowSelection } from '../core/blocks/use-row-selection.ts';
 import { useLive } from '../core/live-context.ts';
 import { useAccess } from '../core/use-access.ts';
+import { usePanelKeyboard } from '../shared/lists/use-panel-keyboard.ts';
 import { botRights } from './bot-rights.ts';
 import { headerStatusLine, rowCountsDown, visibleRows, type GroupFilter } from './bot-rows.ts';
 import { BotList } from './BotList.tsx';
@@ -53,44 +54,8 @@ export function BotsPage() {
 
   const mayUseServer = useCallback((serverId: string) => access.coversServer(serverId), [access]);
 
-  // Closing the panel puts the keyboard back on the bot's row, not at the top of the page.
-  const table = useRef<HTMLDivElement>(null);
-  const { clear, select, toggle } = selection;
-  const closePanel = useCallback(() => {
-    const id = selection.selected;
-    clear();
-    if (id === null) return;
-    const rowElement = Array.from(table.current?.querySelectorAll<HTMLElement>('[data-bot-id]') ?? []).find(
-      (element) => element.dataset.botId === id,
-    );
-    rowElement?.focus();
-  }, [clear, selection.selected]);
-
-  // Opened from the keyboard (Enter or Space on a row): the keyboard moves into the panel, instead of walking every
-  // remaining row first.
-  const panel = useRef<HTMLElement>(null);
-  // Counts the keyboard's openings; each one moves the focus once the panel is drawn.
-  const [keyboardOpenings, setKeyboardOpenings] = useState(0);
-  const selectByKeyboard = useCallback(
-    (botId: string) => {
-      select(botId);
-      setKeyboardOpenings((count) => count + 1);
-    },
-    [select],
-  );
-  useEffect(() => {
-    if (keyboardOpenings > 0) panel.current?.focus();
-  }, [keyboardOpenings]);
-
-  useEffect(() => {
-    if (selection.selected === null) return;
-    const onKey = (event: KeyboardEvent) => {
-      // A field or a question that used the Escape for itself marks it handled: one Escape does one thing.
-      if (event.key === 'Escape' && !event.defaultPrevented) closePanel();
-    };
-    document.addEventListener('keydown', onKey);
-    return () => document.removeEventListener('keydown', onKey);
-  }, [selection.selected, closePanel]);
+  const { clear, toggle } = selection;
+  const { table, panel, closePanel, selectByKeyboard } = usePanelKeyboard(selection, 'data-bot-id');
 
   // A filter or search chosen now that hides the open bot closes its panel.
   const chooseFilter = useCallback(

@@ -290,6 +290,10 @@ export type GroupFilter = 'all' | StatusGroup;
 
 export const groupFilters: readonly GroupFilter[] = ['all', 'attention', 'progress', 'running', 'idle'];
 
+export function groupFilterLabel(filter: GroupFilter): string {
+  return filter === 'all' ? 'All' : statusGroups[filter].label;
+}
+
 export type GroupCounts = Readonly<Record<GroupFilter, number>>;
 
 export function groupCounts(rows: readonly BotRow[]): GroupCounts {

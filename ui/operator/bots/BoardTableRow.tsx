@@ -1,7 +1,9 @@
-import { memo, type KeyboardEvent } from 'react';
+import { memo } from 'react';
 import { ServerName } from '../../core/blocks/ServerName.tsx';
 import { StatusBadge } from '../../core/blocks/StatusBadge.tsx';
 import { inGameStateText } from '../../core/bot-status.ts';
+import { gridRowProps } from '../../shared/lists/grid-row.ts';
+import type { GridRowProps, RowKind } from '../../shared/lists/GridRowBlock.tsx';
 import { uptimeText, type BoardRow } from './board-rows.ts';
 
 function Dash() {
@@ -9,59 +11,37 @@ function Dash() {
 }
 
 /** One bot of the board. Drawn again only when its own row or selection changes. */
-export const BoardTableRow = memo(function BoardTableRow({
-  row,
-  selected,
-  onToggle,
-  onSelect,
-}: {
-  row: BoardRow;
-  selected: boolean;
-  onToggle: (botId: string) => void;
-  onSelect: (botId: string) => void;
-}) {
+export const BoardTableRow = memo(function BoardTableRow({ row, selected, onToggle, onSelect }: GridRowProps<BoardRow>) {
   const { record, status } = row;
   const note = row.detail ?? inGameStateText(row.spawn);
   const uptime = uptimeText(record.uptime7d);
-  const keyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    if (event.target !== event.currentTarget) return;
-    if (event.key === 'Enter' || event.key === ' ') {
-      event.preventDefault();
-      onSelect(record.id);
-    }
-  };
   return (
-    <div
-      role="row"
-      className={selected ? 'board-row board-row-selected' : 'board-row'}
-      aria-selected={selected}
-      tabIndex={0}
-      data-bot-id={record.id}
-      onClick={() => onToggle(record.id)}
-      onKeyDown={keyDown}
-    >
-      <div role="cell" className="board-cell">
+    <div {...gridRowProps(record.id, selected, { onToggle, onSelect })} data-bot-id={record.id}>
+      <div role="cell" className="grid-list-cell">
         <div className="medium board-ellipsis">{record.windowsUser}</div>
         <div className="text-12 muted board-ellipsis">{record.machine}</div>
       </div>
-      <div role="cell" className="board-cell board-ellipsis">
+      <div role="cell" className="grid-list-cell board-ellipsis">
         {record.account ?? <span className="muted">Pool</span>}
       </div>
-      <div role="cell" className="board-cell">
+      <div role="cell" className="grid-list-cell">
         {record.server !== null ? <ServerName name={record.server} status={record.serverStatus} /> : <Dash />}
       </div>
-      <div role="cell" className="board-cell">
-        <div className="board-state">
-          <div className="board-badges">
+      <div role="cell" className="grid-list-cell">
+        <div className="grid-list-state">
+          <div className="grid-list-badges">
             <StatusBadge {...status} />
             {!record.autoJoin && <span className="text-12 muted">Manual</span>}
           </div>
-          {note && <div className={`board-note ${status.tone === 'err' ? 'tone-text-err' : 'muted'}`}>{note}</div>}
+          {note && <div className={`grid-list-note ${status.tone === 'err' ? 'tone-text-err' : 'muted'}`}>{note}</div>}
         </div>
       </div>
-      <div role="cell" className="board-cell board-number">
+      <div role="cell" className="grid-list-cell grid-list-number">
         {uptime ?? <Dash />}
       </div>
     </div>
   );
 });
+
+/** How the board draws its rows; nothing on it counts down. */
+export const boardRowKind: RowKind<BoardRow> = { idOf: (row) => row.record.id, Row: BoardTableRow };

@@ -1,9 +1,10 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useMemo, useState } from 'react';
 import { ErrorBanner } from '../../core/blocks/ErrorBanner.tsx';
 import { ListWithPanel } from '../../core/blocks/ListWithPanel.tsx';
 import { PageHeader } from '../../core/blocks/PageHeader.tsx';
 import { useRowSelection } from '../../core/blocks/use-row-selection.ts';
 import { useLive } from '../../core/live-context.ts';
+import { usePanelKeyboard } from '../../shared/lists/use-panel-keyboard.ts';
 import { boardHeaderStatus, visibleBoardRows, type BoardFilter } from './board-rows.ts';
 import { BoardList } from './BoardList.tsx';
 import { BoardSidePanel } from './BoardSidePanel.tsx';
@@ -26,38 +27,7 @@ export function BotBoard() {
   // Looked up among all rows: a filter that hides the bot leaves its panel open.
   const selectedRow = selection.selected === null ? undefined : rows?.find((row) => row.record.id === selection.selected);
 
-  // Closing the panel puts the keyboard back on the bot's row.
-  const table = useRef<HTMLDivElement>(null);
-  const { clear, select, toggle } = selection;
-  const closePanel = useCallback(() => {
-    const id = selection.selected;
-    clear();
-    if (id === null) return;
-    const element = Array.from(table.current?.querySelectorAll<HTMLElement>('[data-bot-id]') ?? []).find((each) => each.dataset.botId === id);
-    element?.focus();
-  }, [clear, selection.selected]);
-
-  // Opened from the keyboard, the keyboard moves into the panel.
-  const panel = useRef<HTMLElement>(null);
-  const [keyboardOpenings, setKeyboardOpenings] = useState(0);
-  const selectByKeyboard = useCallback(
-    (botId: string) => {
-      select(botId);
-      setKeyboardOpenings((count) => count + 1);
-    },
-    [select],
-  );
-  useEffect(() => {
-    if (keyboardOpenings > 0) panel.current?.focus();
-  }, [keyboardOpenings]);
-  useEffect(() => {
-    if (selection.selected === null) return;
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape' && !event.defaultPrevented) closePanel();
-    };
-    document.addEventListener('keydown', onKey);
-    return () => document.removeEventListener('keydown', onKey);
-  }, [selection.selected, closePanel]);
+  const { panel, table, closePanel, selectByKeyboard } = usePanelKeyboard(selection, 'data-bot-id');
 
   const clearFilters = useCallback(() => {
     setFilter('all');
@@ -85,7 +55,7 @@ export function BotBoard() {
                 onFilter={setFilter}
                 onSearch={setSearch}
                 onClearFilters={clearFilters}
-                onToggle={toggle}
+                onToggle={selection.toggle}
                 onSelect={selectByKeyboard}
                 tableRef={table}
               />

@@ -1,0 +1,41 @@
+import { Search } from 'lucide-react';
+import './grid-list.css';
+
+/**
+ * A search field with a magnifier. Escape empties it and does nothing else; with an empty search the Escape is left
+ * to the page (which closes its side panel with it).
+ */
+export function SearchBox({
+  value,
+  label,
+  placeholder,
+  className,
+  onChange,
+}: {
+  value: string;
+  /** The field's accessible name. */
+  label: string;
+  placeholder: string;
+  /** Added to the box, e.g. to set its width through --list-search-width and --list-search-min-width. */
+  className?: string;
+  onChange: (value: string) => void;
+}) {
+  return (
+    <label className={className ? `list-search ${className}` : 'list-search'}>
+      <Search className="list-search-icon" size={14} aria-hidden="true" />
+      <input
+        className="text-field"
+        type="search"
+        placeholder={placeholder}
+        aria-label={label}
+        value={value}
+        onChange={(event) => onChange(event.target.value)}
+        onKeyDown={(event) => {
+          if (event.key !== 'Escape' || value === '') return;
+          event.preventDefault();
+          onChange('');
+        }}
+      />
+    </label>
+  );
+}
