@@ -3,6 +3,7 @@ import { ServerName } from '../core/blocks/ServerName.tsx';
 import { StatusBadge } from '../core/blocks/StatusBadge.tsx';
 import { inGameStateText, shortBotId } from '../core/bot-status.ts';
 import { gridRowProps } from '../shared/lists/grid-row.ts';
+import type { GridColumn } from '../shared/lists/GridList.tsx';
 import type { GridRowProps, RowKind } from '../shared/lists/GridRowBlock.tsx';
 import { minutesAndSeconds, percentText, relaunchSeconds, rowCountsDown, startSeconds, type BotRow } from './bot-rows.ts';
 
@@ -59,3 +60,12 @@ export const BotTableRow = memo(function BotTableRow({ row, selected, clock, onT
 
 /** How the bots page draws its rows: the rows that count down take the ticking clock. */
 export const botRowKind: RowKind<BotRow> = { idOf: (row) => row.bot.id, countsDown: rowCountsDown, Row: BotTableRow };
+
+/** The list's columns, in the order of the row's cells; the widths are bots-page.css's column template. */
+export const botColumns: readonly GridColumn[] = [
+  { label: 'Server' },
+  { label: 'State', skeletonWidth: '42%' },
+  { label: 'Players', numeric: true, skeletonWidth: '72px' },
+  { label: 'Uptime', numeric: true, skeletonWidth: '76px' },
+  { label: 'Bot', skeletonWidth: '72px' },
+];

@@ -5,11 +5,13 @@ import { PageHeader } from '../core/blocks/PageHeader.tsx';
 import { useRowSelection } from '../core/blocks/use-row-selection.ts';
 import { useLive } from '../core/live-context.ts';
 import { useAccess } from '../core/use-access.ts';
+import { FilterBar } from '../shared/lists/FilterBar.tsx';
+import { GridList } from '../shared/lists/GridList.tsx';
 import { usePanelKeyboard } from '../shared/lists/use-panel-keyboard.ts';
 import { botRights } from './bot-rights.ts';
-import { headerStatusLine, rowCountsDown, visibleRows, type GroupFilter } from './bot-rows.ts';
-import { BotList } from './BotList.tsx';
+import { groupFilterLabel, groupFilters, headerStatusLine, rowCountsDown, visibleRows, type GroupFilter } from './bot-rows.ts';
 import { BotSidePanel } from './BotSidePanel.tsx';
+import { botColumns, botRowKind } from './BotTableRow.tsx';
 import { FleetSummary } from './FleetSummary.tsx';
 import { useBotActions } from './use-bot-actions.ts';
 import { useBotRows } from './use-bot-rows.ts';
@@ -18,6 +20,13 @@ import { useTickingClock } from './use-ticking-clock.ts';
 import './bots-page.css';
 
 const noServers: never[] = [];
+
+const noBots = { title: 'No bots yet', text: 'Your bots show up here as soon as Fenwarden adds them to your account.' };
+
+function noMatchText(search: string): string {
+  const trimmed = search.trim();
+  return `Nothing here matches this filter${trimmed ? ` and “${trimmed}”` : ''}.`;
+}
 
 /** The account's bots with their live state, a summary of the fleet, and each bot's details and controls. */
 export function BotsPage() {
@@ -95,17 +104,31 @@ export function BotsPage() {
             panelWidth={320}
             panelKey={selection.selected}
             list={
-              <BotList
+              <GridList
                 rows={sorted}
                 visible={visible}
-                counts={counts}
-                filter={filter}
-                search={search}
+                kind={botRowKind}
+                label="Bots"
+                columns={botColumns}
+                className="bot-grid"
+                filterBar={
+                  <FilterBar
+                    filters={groupFilters}
+                    labelOf={groupFilterLabel}
+                    chosen={filter}
+                    counts={counts}
+                    search={search}
+                    searchLabel="Search bots"
+                    searchPlaceholder="Search bots"
+                    onFilter={chooseFilter}
+                    onSearch={changeSearch}
+                  />
+                }
+                empty={noBots}
+                noMatch={{ title: 'No bots match', text: noMatchText(search) }}
+                onClearFilters={clearFilters}
                 selectedId={selection.selected}
                 clock={clock}
-                onFilter={chooseFilter}
-                onSearch={changeSearch}
-                onClearFilters={clearFilters}
                 onToggle={toggle}
                 onSelect={selectByKeyboard}
                 tableRef={table}

@@ -3,6 +3,7 @@ import { ServerName } from '../../core/blocks/ServerName.tsx';
 import { StatusBadge } from '../../core/blocks/StatusBadge.tsx';
 import { inGameStateText } from '../../core/bot-status.ts';
 import { gridRowProps } from '../../shared/lists/grid-row.ts';
+import type { GridColumn } from '../../shared/lists/GridList.tsx';
 import type { GridRowProps, RowKind } from '../../shared/lists/GridRowBlock.tsx';
 import { uptimeText, type BoardRow } from './board-rows.ts';
 
@@ -45,3 +46,6 @@ export const BoardTableRow = memo(function BoardTableRow({ row, selected, onTogg
 
 /** How the board draws its rows; nothing on it counts down. */
 export const boardRowKind: RowKind<BoardRow> = { idOf: (row) => row.record.id, Row: BoardTableRow };
+
+/** The board's columns, in the order of the row's cells; the widths are board.css's column template. */
+export const boardColumns: readonly GridColumn[] = [{ label: 'Bot' }, { label: 'Customer' }, { label: 'Server' }, { label: 'State' }, { label: 'Uptime', numeric: true }];

@@ -4,15 +4,19 @@ import { ListWithPanel } from '../../core/blocks/ListWithPanel.tsx';
 import { PageHeader } from '../../core/blocks/PageHeader.tsx';
 import { useRowSelection } from '../../core/blocks/use-row-selection.ts';
 import { useLive } from '../../core/live-context.ts';
+import { FilterBar } from '../../shared/lists/FilterBar.tsx';
+import { GridList } from '../../shared/lists/GridList.tsx';
 import { usePanelKeyboard } from '../../shared/lists/use-panel-keyboard.ts';
-import { boardHeaderStatus, visibleBoardRows, type BoardFilter } from './board-rows.ts';
-import { BoardList } from './BoardList.tsx';
+import { boardFilterLabel, boardFilters, boardHeaderStatus, noMatchText, visibleBoardRows, type BoardFilter } from './board-rows.ts';
 import { BoardSidePanel } from './BoardSidePanel.tsx';
+import { boardColumns, boardRowKind } from './BoardTableRow.tsx';
 import { useBoardData } from './use-board-data.ts';
 import { useBoardRows } from './use-board-rows.ts';
 import './board.css';
 
 const noAccounts: never[] = [];
+
+const noBots = { title: 'No bots yet', text: 'Bots appear here once a PC running the agent is approved under PCs. Each Windows user on it is one bot.' };
 
 /** Every bot of the service, grouped by state, with a side panel to give it to a customer, place and control it. */
 export function BotBoard() {
@@ -45,16 +49,31 @@ export function BotBoard() {
             panelWidth={360}
             panelKey={selection.selected}
             list={
-              <BoardList
+              <GridList
                 rows={sorted}
                 visible={visible}
-                counts={counts}
-                filter={filter}
-                search={search}
-                selectedId={selection.selected}
-                onFilter={setFilter}
-                onSearch={setSearch}
+                kind={boardRowKind}
+                label="Bots"
+                columns={boardColumns}
+                className="board-grid"
+                filterBar={
+                  <FilterBar
+                    filters={boardFilters}
+                    labelOf={boardFilterLabel}
+                    chosen={filter}
+                    counts={counts}
+                    search={search}
+                    searchLabel="Search"
+                    searchPlaceholder="Customer, server, user"
+                    searchClassName="board-search"
+                    onFilter={setFilter}
+                    onSearch={setSearch}
+                  />
+                }
+                empty={noBots}
+                noMatch={{ title: 'Nothing matches', text: noMatchText(search) }}
                 onClearFilters={clearFilters}
+                selectedId={selection.selected}
                 onToggle={selection.toggle}
                 onSelect={selectByKeyboard}
                 tableRef={table}
