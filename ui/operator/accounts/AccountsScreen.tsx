@@ -1,4 +1,4 @@
-import { Plus, Search } from 'lucide-react';
+import { Plus } from 'lucide-react';
 import { useState } from 'react';
 import { EmptyState } from '../../core/blocks/EmptyState.tsx';
 import { ListWithPanel } from '../../core/blocks/ListWithPanel.tsx';
@@ -9,6 +9,7 @@ import { useAccountsList } from '../accounts-list.ts';
 import { activeCount, matchesSearch } from './account-rules.ts';
 import { accountTexts, listStatus } from './account-texts.ts';
 import { AccountPanel } from './AccountPanel.tsx';
+import { SearchBox } from '../../shared/lists/SearchBox.tsx';
 import { AccountsTable } from './AccountsTable.tsx';
 import { NewAccountPanel } from './NewAccountPanel.tsx';
 import './accounts.css';
@@ -75,17 +76,13 @@ export function AccountsScreen() {
           panel={panel}
           list={
             <div className="accounts-list">
-              <label className="accounts-search">
-                <Search className="accounts-search-icon" size={14} aria-hidden="true" />
-                <input
-                  className="text-field"
-                  type="search"
-                  placeholder={accountTexts.searchPlaceholder}
-                  aria-label={accountTexts.searchLabel}
-                  value={search}
-                  onChange={(event) => setSearch(event.target.value)}
-                />
-              </label>
+              <SearchBox
+                className="accounts-search"
+                label={accountTexts.searchLabel}
+                placeholder={accountTexts.searchPlaceholder}
+                value={search}
+                onChange={setSearch}
+              />
               <div className="panel accounts-table-panel">
                 <LoadedView loaded={accounts} placeholder={table(undefined)}>
                   {(all) =>

@@ -8,7 +8,7 @@ import { navigate, useAddressQuery } from '../../core/hash-router.ts';
 import { useLive } from '../../core/live-context.ts';
 import { useServiceData } from '../../core/use-service-data.ts';
 import { PagerBar } from '../../shared/pager/Pager.tsx';
-import { SearchField } from '../list-filters/SearchField.tsx';
+import { SearchBox } from '../../shared/lists/SearchBox.tsx';
 import { ServerSelect } from '../list-filters/ServerSelect.tsx';
 import { FilterChip } from './FilterChip.tsx';
 import { LogsTable } from './LogsTable.tsx';
@@ -106,7 +106,7 @@ export function LogsScreen() {
               ))}
           </div>
           <div className="logs-filters">
-            <SearchField
+            <SearchBox
               className="logs-search"
               label="Search logs"
               placeholder="Name, word, kit, reason…"

@@ -9,7 +9,7 @@ import { useServiceData } from '../../core/use-service-data.ts';
 import { NoAccessPage } from '../../shared/NoAccessPage.tsx';
 import { NumberedPager } from '../../shared/pager/Pager.tsx';
 import { SegmentedChoice } from '../../shared/wallet/SegmentedChoice.tsx';
-import { SearchField } from '../list-filters/SearchField.tsx';
+import { SearchBox } from '../../shared/lists/SearchBox.tsx';
 import { ServerSelect } from '../list-filters/ServerSelect.tsx';
 import { PlayerPanel } from './PlayerPanel.tsx';
 import { PlayerTable } from './PlayerTable.tsx';
@@ -66,7 +66,7 @@ function Players() {
   const listBlock = (
     <div className="panel">
       <div className="players-toolbar">
-        <SearchField className="players-search" label="Search players" placeholder="Gamertag, name, tribe, implant or XUID" value={text} onChange={setText} />
+        <SearchBox className="players-search" label="Search players" placeholder="Gamertag, name, tribe, implant or XUID" value={text} onChange={setText} />
         <SegmentedChoice
           label="Status"
           choices={statuses}

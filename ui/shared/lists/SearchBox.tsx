@@ -1,5 +1,5 @@
 import { Search } from 'lucide-react';
-import './grid-list.css';
+import './search-box.css';
 
 /**
  * A search field with a magnifier. Escape empties it and does nothing else; with an empty search the Escape is left
@@ -16,7 +16,7 @@ export function SearchBox({
   /** The field's accessible name. */
   label: string;
   placeholder: string;
-  /** Added to the box, e.g. to set its width through --list-search-width and --list-search-min-width. */
+  /** Added to the box, to size it in its toolbar (in a filter bar: --list-search-width, --list-search-min-width). */
   className?: string;
   onChange: (value: string) => void;
 }) {
