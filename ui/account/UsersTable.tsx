@@ -1,8 +1,16 @@
 import type { KeyboardEvent } from 'react';
 import { SkeletonRows } from '../core/blocks/SkeletonRows.tsx';
 import { StatusBadge } from '../core/blocks/StatusBadge.tsx';
+import { TableColumns, type TableColumn } from '../core/blocks/TableColumns.tsx';
 import { canSummary, serversSummary, type AccountUser } from './user-rules.ts';
 import { userTexts } from './user-texts.ts';
+
+const columns: readonly TableColumn[] = [
+  { label: 'User' },
+  { label: 'Can', colClass: 'users-col-can' },
+  { label: 'Servers', colClass: 'users-col-servers' },
+  { label: 'Status', colClass: 'users-col-status' },
+];
 
 /** The account's users; the owner's row and the signed-in user's own row cannot be selected. */
 export function UsersTable({
@@ -20,23 +28,10 @@ export function UsersTable({
 }) {
   return (
     <table className="table table-fixed users-table">
-      <colgroup>
-        <col />
-        <col className="users-col-can" />
-        <col className="users-col-servers" />
-        <col className="users-col-status" />
-      </colgroup>
-      <thead>
-        <tr>
-          <th scope="col">User</th>
-          <th scope="col">Can</th>
-          <th scope="col">Servers</th>
-          <th scope="col">Status</th>
-        </tr>
-      </thead>
+      <TableColumns columns={columns} />
       <tbody>
         {users === undefined ? (
-          <SkeletonRows columns={4} rows={3} />
+          <SkeletonRows columns={columns.length} rows={3} />
         ) : (
           users.map((user) => {
             const own = user.username === me;

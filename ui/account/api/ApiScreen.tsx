@@ -7,6 +7,7 @@ import { PageHeader } from '../../core/blocks/PageHeader.tsx';
 import { SidePanel } from '../../core/blocks/SidePanel.tsx';
 import { SkeletonRows } from '../../core/blocks/SkeletonRows.tsx';
 import { StatusBadge } from '../../core/blocks/StatusBadge.tsx';
+import { TableColumns, type TableColumn } from '../../core/blocks/TableColumns.tsx';
 import { TokenReveal } from '../../core/blocks/TokenReveal.tsx';
 import { useRowSelection } from '../../core/blocks/use-row-selection.ts';
 import { useLive } from '../../core/live-context.ts';
@@ -41,21 +42,21 @@ interface MadeKey {
   readonly token: string;
 }
 
+const keyColumns: readonly TableColumn[] = [
+  { label: 'Key' },
+  { label: 'Can' },
+  { label: 'Servers', className: 'api-col-servers' },
+  { label: 'Last used', className: 'api-col-when' },
+  { label: 'Status', className: 'api-col-status' },
+];
+
 function KeyRows({ keys, chosen, onChoose }: { keys: readonly ApiKey[] | undefined; chosen: string | null; onChoose: (id: string) => void }) {
   return (
     <table className="table table-fixed">
-      <thead>
-        <tr>
-          <th scope="col">Key</th>
-          <th scope="col">Can</th>
-          <th scope="col" className="api-col-servers">Servers</th>
-          <th scope="col" className="api-col-when">Last used</th>
-          <th scope="col" className="api-col-status">Status</th>
-        </tr>
-      </thead>
+      <TableColumns columns={keyColumns} />
       <tbody>
         {keys === undefined ? (
-          <SkeletonRows columns={5} rows={2} />
+          <SkeletonRows columns={keyColumns.length} rows={2} />
         ) : (
           keys.map((key) => (
             <tr

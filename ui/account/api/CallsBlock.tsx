@@ -1,10 +1,19 @@
 import { RawLine } from '../../core/blocks/RawLine.tsx';
 import { SkeletonRows } from '../../core/blocks/SkeletonRows.tsx';
 import { StatusBadge } from '../../core/blocks/StatusBadge.tsx';
+import { TableColumns, type TableColumn } from '../../core/blocks/TableColumns.tsx';
 import type { ServerRecord } from '../../core/overview-types.ts';
 import { withQuery } from '../../core/service-path.ts';
 import { useServiceData } from '../../core/use-service-data.ts';
 import { dateTimeText, type ApiCall } from './api-rules.ts';
+
+const columns: readonly TableColumn[] = [
+  { label: 'When', className: 'api-col-when' },
+  { label: 'Key', className: 'api-col-by' },
+  { label: 'Action' },
+  { label: 'Status', className: 'api-col-status' },
+  { label: 'Where' },
+];
 
 function CallStatus({ status }: { status: string }) {
   if (status === 'running') return <StatusBadge label="On its way" tone="warn" />;
@@ -24,18 +33,10 @@ export function CallsBlock({ servers }: { servers: readonly ServerRecord[] }) {
       <p className="api-hint api-block-note">The last 50 deliveries and actions made with your keys. Reading data isn't listed.</p>
       {calls.error !== null && <div role="alert" className="tinted tinted-err api-strip">{calls.error}</div>}
       <table className="table table-fixed">
-        <thead>
-          <tr>
-            <th scope="col" className="api-col-when">When</th>
-            <th scope="col" className="api-col-by">Key</th>
-            <th scope="col">Action</th>
-            <th scope="col" className="api-col-status">Status</th>
-            <th scope="col">Where</th>
-          </tr>
-        </thead>
+        <TableColumns columns={columns} />
         <tbody>
           {list === undefined ? (
-            <SkeletonRows columns={5} rows={3} />
+            <SkeletonRows columns={columns.length} rows={3} />
           ) : (
             list.map((call) => {
               const server = call.serverId === null ? null : (servers.find((entry) => entry.id === call.serverId)?.name ?? 'Removed server');

@@ -3,11 +3,20 @@ import { useState } from 'react';
 import { FormField } from '../../core/blocks/FormField.tsx';
 import { SkeletonRows } from '../../core/blocks/SkeletonRows.tsx';
 import { StatusBadge } from '../../core/blocks/StatusBadge.tsx';
+import { TableColumns, type TableColumn } from '../../core/blocks/TableColumns.tsx';
 import { TokenReveal } from '../../core/blocks/TokenReveal.tsx';
 import { servicePath } from '../../core/service-path.ts';
 import { useServiceAction } from '../../core/use-service-action.ts';
 import { useServiceData } from '../../core/use-service-data.ts';
 import { eventLabel, webhookEvents, type ApiWebhook } from './api-rules.ts';
+
+const columns: readonly TableColumn[] = [
+  { label: 'Address' },
+  { label: 'Events' },
+  { label: 'Made by', className: 'api-col-by' },
+  { label: 'Status', className: 'api-col-status' },
+  { label: 'Actions', className: 'api-col-buttons', hiddenLabel: true },
+];
 
 function WebhookStatus({ hook }: { hook: ApiWebhook }) {
   const badge = hook.disabled
@@ -101,18 +110,10 @@ export function WebhooksBlock() {
         </form>
       )}
       <table className="table table-fixed">
-        <thead>
-          <tr>
-            <th scope="col">Address</th>
-            <th scope="col">Events</th>
-            <th scope="col" className="api-col-by">Made by</th>
-            <th scope="col" className="api-col-status">Status</th>
-            <th scope="col" className="api-col-buttons"><span className="visually-hidden">Actions</span></th>
-          </tr>
-        </thead>
+        <TableColumns columns={columns} />
         <tbody>
           {hooks.data === undefined ? (
-            <SkeletonRows columns={5} rows={2} />
+            <SkeletonRows columns={columns.length} rows={2} />
           ) : (
             hooks.data.map((hook) => (
               <tr key={hook.id}>

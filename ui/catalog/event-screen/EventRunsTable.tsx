@@ -1,5 +1,6 @@
-import type { ReactNode } from 'react';
+import { useMemo, type ReactNode } from 'react';
 import { RawLine } from '../../core/blocks/RawLine.tsx';
+import { TableColumns, type TableColumn } from '../../core/blocks/TableColumns.tsx';
 import type { EventRun } from '../../shared/event-kit/event-run.ts';
 import { relativeTime } from '../../shared/event-kit/relative-time.ts';
 import { RunBadge } from '../../shared/event-kit/RunBadge.tsx';
@@ -12,22 +13,20 @@ export interface RunColumn {
   className?: string;
 }
 
+const whenColumn: TableColumn = { label: 'When' };
+const resultColumn: TableColumn = { label: 'Result' };
+
 /**
  * An event's recent runs: when and how it went, then the event's own column, then what came of it (`outcome`), with
  * the loot and detail as its tooltip and the bot's raw line under it.
  */
 export function EventRunsTable({ runs, column, outcome }: { runs: readonly EventRun[]; column: RunColumn; outcome: RunColumn }) {
+  // The last two heads come from the event's screen; the list changes only when they do.
+  const columns = useMemo<readonly TableColumn[]>(() => [whenColumn, resultColumn, { label: column.head }, { label: outcome.head }], [column.head, outcome.head]);
   if (runs.length === 0) return <p className="events-muted">It hasn&apos;t run yet.</p>;
   return (
     <table className="table events-runs">
-      <thead>
-        <tr>
-          <th scope="col">When</th>
-          <th scope="col">Result</th>
-          <th scope="col">{column.head}</th>
-          <th scope="col">{outcome.head}</th>
-        </tr>
-      </thead>
+      <TableColumns columns={columns} />
       <tbody>
         {runs.map((run) => {
           const tooltip = [run.loot, run.detail].filter((line) => line !== undefined && line !== '').join('\n');

@@ -2,6 +2,7 @@ import { useId } from 'react';
 import { NumberField } from '../../core/blocks/NumberField.tsx';
 import { RemoveButton } from '../../core/blocks/RemoveButton.tsx';
 import { Section } from '../../core/blocks/Section.tsx';
+import { TableColumns, type TableColumn } from '../../core/blocks/TableColumns.tsx';
 import { countPhrase } from '../../shared/event-kit/count-phrase.ts';
 import { DiscordWebhookField } from '../../shared/event-kit/DiscordWebhookField.tsx';
 import type { FeedPool, FeedServer } from '../../shared/event-kit/events-feed.ts';
@@ -21,6 +22,14 @@ export interface HuntEditorProps extends RecordEditorProps<HuntDraft> {
   nextRun: string | null;
   onRun: () => void;
 }
+
+const areaColumns: readonly TableColumn[] = [
+  { label: 'Name (for you)' },
+  { label: 'Lat' },
+  { label: 'Lon' },
+  { label: 'Radius' },
+  { label: 'Remove area', hiddenLabel: true },
+];
 
 const areaLimits = { lat: { min: -100, max: 200 }, radius: { min: 0.2, max: 20 } } as const;
 
@@ -90,17 +99,7 @@ export function HuntEditor(props: HuntEditorProps) {
           <p className="events-warning">{huntTexts.noAreas}</p>
         ) : (
           <table className="table events-areas">
-            <thead>
-              <tr>
-                <th scope="col">Name (for you)</th>
-                <th scope="col">Lat</th>
-                <th scope="col">Lon</th>
-                <th scope="col">Radius</th>
-                <th scope="col">
-                  <span className="visually-hidden">Remove area</span>
-                </th>
-              </tr>
-            </thead>
+            <TableColumns columns={areaColumns} />
             <tbody>
               {draft.areas.map((area, index) => (
                 // Areas have no identity but their place.

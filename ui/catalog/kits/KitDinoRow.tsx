@@ -2,10 +2,13 @@ import { ChevronDown, ChevronRight } from 'lucide-react';
 import { useState } from 'react';
 import { NumberField } from '../../core/blocks/NumberField.tsx';
 import { RemoveButton } from '../../core/blocks/RemoveButton.tsx';
+import { TableColumns, type TableColumn } from '../../core/blocks/TableColumns.tsx';
 import { statNames, type Catalog } from '../../shared/catalog/catalog-types.ts';
 import { speciesName } from '../../shared/catalog/naming.ts';
 import { ColourPicker } from './ColourPicker.tsx';
 import type { KitDino } from './kit-form.ts';
+
+const statColumns: readonly TableColumn[] = [{ label: 'Stat' }, { label: 'Wild' }, { label: 'Tamed' }];
 
 const sum = (values: readonly number[]) => values.reduce((total, value) => total + value, 0);
 
@@ -50,13 +53,7 @@ export function KitDinoRow({ dino, catalog, readOnly, onChange, onRemove }: { di
           <div>
             <h3 className="kit-block-title">Stat points</h3>
             <table className="table kit-stats">
-              <thead>
-                <tr>
-                  <th scope="col">Stat</th>
-                  <th scope="col">Wild</th>
-                  <th scope="col">Tamed</th>
-                </tr>
-              </thead>
+              <TableColumns columns={statColumns} />
               <tbody>
                 {statNames.map((stat, index) => {
                   const used = species ? species.stats[index] === true : true;

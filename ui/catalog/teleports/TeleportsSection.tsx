@@ -1,5 +1,6 @@
 import { Fragment, useState } from 'react';
 import { Section } from '../../core/blocks/Section.tsx';
+import { TableColumns, type TableColumn } from '../../core/blocks/TableColumns.tsx';
 import { servicePath } from '../../core/service-path.ts';
 import { useServiceAction } from '../../core/use-service-action.ts';
 import { counted } from '../../shared/kit-item/kit-item.ts';
@@ -12,7 +13,15 @@ interface Editing {
   place: PlaceBody;
 }
 
-const columns = ['Place', 'Map', 'Position', 'Wait', 'Cooldown', 'Cost'];
+const columns: readonly TableColumn[] = [
+  { label: 'Place' },
+  { label: 'Map' },
+  { label: 'Position' },
+  { label: 'Wait' },
+  { label: 'Cooldown' },
+  { label: 'Cost' },
+  { label: 'Status', hiddenLabel: true },
+];
 
 /** The teleport places of the commands screen: a table, and one place at a time in the editor. */
 export function TeleportsSection({
@@ -90,23 +99,12 @@ export function TeleportsSection({
           editing?.id !== null && <p className="teleports-empty">No places yet. Add one for each spot players should reach, like the green obelisk.</p>
         ) : (
           <table className="table teleports-table">
-            <thead>
-              <tr>
-                {columns.map((column) => (
-                  <th key={column} scope="col">
-                    {column}
-                  </th>
-                ))}
-                <th scope="col">
-                  <span className="visually-hidden">Status</span>
-                </th>
-              </tr>
-            </thead>
+            <TableColumns columns={columns} />
             <tbody>
               {places.map((place) =>
                 editing !== null && editing.id === place.id ? (
                   <tr key={place.id}>
-                    <td colSpan={columns.length + 1}>{editor(false)}</td>
+                    <td colSpan={columns.length}>{editor(false)}</td>
                   </tr>
                 ) : (
                   <Fragment key={place.id}>

@@ -13,6 +13,7 @@ import { ServerName } from './ServerName.tsx';
 import { SidePanel } from './SidePanel.tsx';
 import { SkeletonRows } from './SkeletonRows.tsx';
 import { Switch } from './Switch.tsx';
+import { TableColumns, type TableColumn } from './TableColumns.tsx';
 import { useRowSelection } from './use-row-selection.ts';
 
 describe('SkeletonRows', () => {
@@ -40,6 +41,36 @@ describe('SkeletonRows', () => {
       </table>,
     );
     expect(widths()).toEqual(first);
+  });
+});
+
+describe('TableColumns', () => {
+  const drawn = (columns: readonly TableColumn[]) => {
+    const { container } = render(
+      <table>
+        <TableColumns columns={columns} />
+      </table>,
+    );
+    const cols = Array.from(container.querySelectorAll('col')).map((col) => `${col.className}|${col.style.width}`);
+    const heads = Array.from(container.querySelectorAll('th')).map((th) => `${th.getAttribute('scope')}|${th.className}|${th.innerHTML}`);
+    return { cols, heads };
+  };
+
+  it.each<[string, readonly TableColumn[], string[]]>([
+    ['no width anywhere: no column group', [{ label: 'Stat' }, { label: 'Wild' }], []],
+    ['pixel and percent widths, the free column left bare', [{ label: 'When', width: 120 }, { label: 'What' }, { label: 'By', width: '14%' }], ['|120px', '|', '|14%']],
+    ['col classes', [{ label: 'User' }, { label: 'Can', colClass: 'users-col-can' }], ['|', 'users-col-can|']],
+  ])('%s', (_, columns, cols) => {
+    expect(drawn(columns).cols).toEqual(cols);
+  });
+
+  it('draws one column head a column, its class kept, a hidden label for screen readers only', () => {
+    const { heads } = drawn([
+      { label: 'Bots', className: 'pcs-number' },
+      { label: 'Actions', hiddenLabel: true },
+    ]);
+    expect(heads).toEqual(['col|pcs-number|Bots', 'col||<span class="visually-hidden">Actions</span>']);
+    expect(screen.getByRole('columnheader', { name: 'Actions' })).toBeInTheDocument();
   });
 });
 

@@ -1,10 +1,20 @@
 import type { KeyboardEvent } from 'react';
 import { SkeletonRows } from '../../core/blocks/SkeletonRows.tsx';
 import { StatusBadge } from '../../core/blocks/StatusBadge.tsx';
+import { TableColumns, type TableColumn } from '../../core/blocks/TableColumns.tsx';
 import type { AccountEntry } from '../accounts-list.ts';
 import { planState, timeLeftTitle } from './account-rules.ts';
 import { accountTexts } from './account-texts.ts';
 import { TimeLeftText } from './TimeLeftText.tsx';
+
+const columns: readonly TableColumn[] = [
+  { label: accountTexts.columnCustomer },
+  { label: accountTexts.columnOwner, colClass: 'accounts-col-owner' },
+  { label: accountTexts.columnPlan, colClass: 'accounts-col-plan' },
+  { label: accountTexts.columnTimeLeft, colClass: 'accounts-col-time' },
+  { label: accountTexts.columnBots, colClass: 'accounts-col-bots', className: 'accounts-number' },
+  { label: accountTexts.columnStatus, colClass: 'accounts-col-status' },
+];
 
 /** The customer accounts in the service's order; a click toggles the account's panel, Enter opens it. */
 export function AccountsTable({
@@ -21,29 +31,10 @@ export function AccountsTable({
 }) {
   return (
     <table className="table table-fixed accounts-table">
-      <colgroup>
-        <col />
-        <col className="accounts-col-owner" />
-        <col className="accounts-col-plan" />
-        <col className="accounts-col-time" />
-        <col className="accounts-col-bots" />
-        <col className="accounts-col-status" />
-      </colgroup>
-      <thead>
-        <tr>
-          <th scope="col">{accountTexts.columnCustomer}</th>
-          <th scope="col">{accountTexts.columnOwner}</th>
-          <th scope="col">{accountTexts.columnPlan}</th>
-          <th scope="col">{accountTexts.columnTimeLeft}</th>
-          <th scope="col" className="accounts-number">
-            {accountTexts.columnBots}
-          </th>
-          <th scope="col">{accountTexts.columnStatus}</th>
-        </tr>
-      </thead>
+      <TableColumns columns={columns} />
       <tbody>
         {accounts === undefined ? (
-          <SkeletonRows columns={6} rows={6} />
+          <SkeletonRows columns={columns.length} rows={6} />
         ) : (
           accounts.map((account) => {
             const keyDown = (event: KeyboardEvent<HTMLTableRowElement>) => {

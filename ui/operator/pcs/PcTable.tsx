@@ -2,6 +2,7 @@ import { Check, Pencil, X } from 'lucide-react';
 import { EmptyState } from '../../core/blocks/EmptyState.tsx';
 import { SkeletonRows } from '../../core/blocks/SkeletonRows.tsx';
 import { StatusBadge } from '../../core/blocks/StatusBadge.tsx';
+import { TableColumns, type TableColumn } from '../../core/blocks/TableColumns.tsx';
 import { ShortTimeStamp } from '../../shared/ShortTimeStamp.tsx';
 import { PcQuestionStrip } from './PcQuestionStrip.tsx';
 import type { PcActions, PcQuestion, PcRename } from './PcsScreen.tsx';
@@ -122,36 +123,23 @@ function PcRow({ pc, at, question, rename, actions, onAsk, onRename }: { pc: PcR
   );
 }
 
+const columns: readonly TableColumn[] = [
+  { label: 'PC' },
+  { label: 'Connection', colClass: 'pcs-col-connection' },
+  { label: 'Bots', colClass: 'pcs-col-bots', className: 'pcs-number' },
+  { label: 'Launching', colClass: 'pcs-col-launching' },
+  { label: 'Load', colClass: 'pcs-col-load' },
+  { label: 'Last seen', colClass: 'pcs-col-seen' },
+  { label: 'Actions', colClass: 'pcs-col-actions', hiddenLabel: true },
+];
+
 /** The approved and turned-off PCs in the order answered, with the note on what turning off does. */
 export function PcTable({ pcs, ...rowProps }: PcTableProps) {
   return (
     <div className="panel">
       <table className="table table-fixed pcs-table" aria-busy={pcs === undefined || undefined}>
-        <colgroup>
-          <col />
-          <col className="pcs-col-connection" />
-          <col className="pcs-col-bots" />
-          <col className="pcs-col-launching" />
-          <col className="pcs-col-load" />
-          <col className="pcs-col-seen" />
-          <col className="pcs-col-actions" />
-        </colgroup>
-        <thead>
-          <tr>
-            <th scope="col">PC</th>
-            <th scope="col">Connection</th>
-            <th scope="col" className="pcs-number">
-              Bots
-            </th>
-            <th scope="col">Launching</th>
-            <th scope="col">Load</th>
-            <th scope="col">Last seen</th>
-            <th scope="col">
-              <span className="visually-hidden">Actions</span>
-            </th>
-          </tr>
-        </thead>
-        <tbody>{pcs === undefined ? <SkeletonRows columns={7} rows={3} /> : pcs.map((pc) => <PcRow key={pc.id} pc={pc} {...rowProps} />)}</tbody>
+        <TableColumns columns={columns} />
+        <tbody>{pcs === undefined ? <SkeletonRows columns={columns.length} rows={3} /> : pcs.map((pc) => <PcRow key={pc.id} pc={pc} {...rowProps} />)}</tbody>
       </table>
       {pcs !== undefined && pcs.length === 0 && <EmptyState title={pcTexts.emptyTitle} text={pcTexts.emptyText} />}
       <p className="pcs-note text-12 muted">{pcTexts.note}</p>

@@ -1,8 +1,17 @@
 import { RawLine } from '../../core/blocks/RawLine.tsx';
 import { SkeletonRows } from '../../core/blocks/SkeletonRows.tsx';
 import { StatusBadge } from '../../core/blocks/StatusBadge.tsx';
+import { TableColumns, type TableColumn } from '../../core/blocks/TableColumns.tsx';
 import { ShortTimeStamp } from '../../shared/ShortTimeStamp.tsx';
 import { entryWords, logKindLabel, type LogEntry } from './log-entry-text.ts';
+
+const columns: readonly TableColumn[] = [
+  { label: 'When', width: 120 },
+  { label: 'Kind', width: 130 },
+  { label: 'Server', width: '16%' },
+  { label: 'What happened' },
+  { label: 'By', width: '14%' },
+];
 
 function serverColumn(entry: LogEntry, serverNames: ReadonlyMap<string, string>): string {
   const dropServer = entry.type === 'osd' && typeof entry.data?.serverName === 'string' ? entry.data.serverName : '';
@@ -14,25 +23,10 @@ function serverColumn(entry: LogEntry, serverNames: ReadonlyMap<string, string>)
 export function LogsTable({ rows, serverNames }: { rows: readonly LogEntry[] | null; serverNames: ReadonlyMap<string, string> }) {
   return (
     <table className="table table-fixed logs-table" aria-busy={rows === null || undefined}>
-      <colgroup>
-        <col style={{ width: 120 }} />
-        <col style={{ width: 130 }} />
-        <col style={{ width: '16%' }} />
-        <col />
-        <col style={{ width: '14%' }} />
-      </colgroup>
-      <thead>
-        <tr>
-          <th scope="col">When</th>
-          <th scope="col">Kind</th>
-          <th scope="col">Server</th>
-          <th scope="col">What happened</th>
-          <th scope="col">By</th>
-        </tr>
-      </thead>
+      <TableColumns columns={columns} />
       <tbody>
         {rows === null ? (
-          <SkeletonRows columns={5} rows={10} />
+          <SkeletonRows columns={columns.length} rows={10} />
         ) : (
           rows.map((entry) => {
             const words = entryWords(entry);

@@ -1,7 +1,15 @@
 import { EmptyState } from '../../core/blocks/EmptyState.tsx';
 import { ServerName } from '../../core/blocks/ServerName.tsx';
+import { TableColumns, type TableColumn } from '../../core/blocks/TableColumns.tsx';
 import type { BotRecord, ServerRecord } from '../../core/overview-types.ts';
 import { nitradoStatusText, nitradoTexts, onNitrado } from './nitrado-texts.ts';
+
+const columns: readonly TableColumn[] = [
+  { label: 'Server' },
+  { label: 'Map', colClass: 'nitrado-col-map' },
+  { label: 'Nitrado', colClass: 'nitrado-col-status' },
+  { label: 'Bot', colClass: 'nitrado-col-bot' },
+];
 
 /** The account's servers that are on Nitrado, in the overview's order; nothing until the overview has loaded. */
 export function GameServersPanel({ servers, bots, owner }: { servers: readonly ServerRecord[] | null; bots: readonly BotRecord[] | null; owner: boolean }) {
@@ -17,20 +25,7 @@ export function GameServersPanel({ servers, bots, owner }: { servers: readonly S
           <EmptyState title={nitradoTexts.noServersTitle} text={owner ? nitradoTexts.noServersOwner : nitradoTexts.noServersOther} />
         ) : (
           <table className="table table-fixed">
-            <colgroup>
-              <col />
-              <col className="nitrado-col-map" />
-              <col className="nitrado-col-status" />
-              <col className="nitrado-col-bot" />
-            </colgroup>
-            <thead>
-              <tr>
-                <th scope="col">Server</th>
-                <th scope="col">Map</th>
-                <th scope="col">Nitrado</th>
-                <th scope="col">Bot</th>
-              </tr>
-            </thead>
+            <TableColumns columns={columns} />
             <tbody>
               {shown.map((server) => {
                 const status = nitradoStatusText(server.nitradoStatus);

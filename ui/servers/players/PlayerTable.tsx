@@ -1,7 +1,15 @@
 import type { KeyboardEvent } from 'react';
 import { SkeletonRows } from '../../core/blocks/SkeletonRows.tsx';
+import { TableColumns, type TableColumn } from '../../core/blocks/TableColumns.tsx';
 import { ShortTimeStamp } from '../../shared/ShortTimeStamp.tsx';
 import { displayName, earlierTribes, type PlayerSummary } from './player-rules.ts';
+
+const columns: readonly TableColumn[] = [
+  { label: 'Player' },
+  { label: 'Tribe', width: '22%' },
+  { label: 'Servers', width: '24%' },
+  { label: 'Last seen', width: 150 },
+];
 
 function PlayerRow({ player, selected, onSelect }: { player: PlayerSummary; selected: boolean; onSelect: (key: string) => void }) {
   const earlier = earlierTribes(player);
@@ -46,23 +54,10 @@ function PlayerRow({ player, selected, onSelect }: { player: PlayerSummary; sele
 export function PlayerTable({ players, selected, onSelect }: { players: readonly PlayerSummary[] | null; selected: string | null; onSelect: (key: string) => void }) {
   return (
     <table className="table table-fixed players-table" aria-label="Players">
-      <colgroup>
-        <col />
-        <col style={{ width: '22%' }} />
-        <col style={{ width: '24%' }} />
-        <col style={{ width: 150 }} />
-      </colgroup>
-      <thead>
-        <tr>
-          <th scope="col">Player</th>
-          <th scope="col">Tribe</th>
-          <th scope="col">Servers</th>
-          <th scope="col">Last seen</th>
-        </tr>
-      </thead>
+      <TableColumns columns={columns} />
       <tbody>
         {players === null ? (
-          <SkeletonRows columns={4} rows={8} />
+          <SkeletonRows columns={columns.length} rows={8} />
         ) : (
           players.map((player) => <PlayerRow key={player.key} player={player} selected={player.key === selected} onSelect={onSelect} />)
         )}

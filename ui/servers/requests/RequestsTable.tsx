@@ -1,9 +1,18 @@
 import { RawLine } from '../../core/blocks/RawLine.tsx';
 import { SkeletonRows } from '../../core/blocks/SkeletonRows.tsx';
 import { StatusBadge } from '../../core/blocks/StatusBadge.tsx';
+import { TableColumns, type TableColumn } from '../../core/blocks/TableColumns.tsx';
 import { ShortTimeStamp } from '../../shared/ShortTimeStamp.tsx';
 import { commandText } from '../players/player-rules.ts';
 import { deliveryText, requestResult, serverLabel, type RequestRecord } from './request-rules.ts';
+
+const columns: readonly TableColumn[] = [
+  { label: 'When', width: 120 },
+  { label: 'Player' },
+  { label: 'Command', width: 140 },
+  { label: 'Server', width: 180 },
+  { label: 'Result', width: '34%' },
+];
 
 function RequestRow({ request, serverNames }: { request: RequestRecord; serverNames: ReadonlyMap<string, string> | null }) {
   const name = request.player?.name;
@@ -48,25 +57,10 @@ function RequestRow({ request, serverNames }: { request: RequestRecord; serverNa
 export function RequestsTable({ requests, serverNames }: { requests: readonly RequestRecord[] | null; serverNames: ReadonlyMap<string, string> | null }) {
   return (
     <table className="table table-fixed requests-table" aria-label="Requests">
-      <colgroup>
-        <col style={{ width: 120 }} />
-        <col />
-        <col style={{ width: 140 }} />
-        <col style={{ width: 180 }} />
-        <col style={{ width: '34%' }} />
-      </colgroup>
-      <thead>
-        <tr>
-          <th scope="col">When</th>
-          <th scope="col">Player</th>
-          <th scope="col">Command</th>
-          <th scope="col">Server</th>
-          <th scope="col">Result</th>
-        </tr>
-      </thead>
+      <TableColumns columns={columns} />
       <tbody>
         {requests === null ? (
-          <SkeletonRows columns={5} />
+          <SkeletonRows columns={columns.length} />
         ) : (
           requests.map((request) => <RequestRow key={request.id} request={request} serverNames={serverNames} />)
         )}

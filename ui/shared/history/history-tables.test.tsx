@@ -75,6 +75,21 @@ describe('SignInTable', () => {
   });
 });
 
+describe('history table heads', () => {
+  const heads = () => screen.getAllByRole('columnheader').map((head) => head.textContent);
+  it.each([
+    ['sign-ins', false, ['When', 'User', 'Computer', 'Network', 'Result']],
+    ['sign-ins', true, ['When', 'Account', 'User', 'Computer', 'Network', 'Result']],
+    ['changes', false, ['When', 'Who', 'What', 'Details']],
+    ['changes', true, ['When', 'Account', 'Who', 'What', 'Details']],
+  ])('%s with the account column %s: the heads stand over their cells', (table, showAccount, expected) => {
+    const { container } = render(table === 'sign-ins' ? <SignInTable records={undefined} showAccount={showAccount} /> : <AuditTable records={undefined} showAccount={showAccount} />);
+    expect(heads()).toEqual(expected);
+    expect(container.querySelectorAll('col')).toHaveLength(expected.length);
+    expect(container.querySelectorAll('tbody tr:first-child td')).toHaveLength(expected.length);
+  });
+});
+
 describe('AuditTable', () => {
   it('shows the label, the unknown key itself, "—" for no detail and Platform for no account', () => {
     render(

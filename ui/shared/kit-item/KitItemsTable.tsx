@@ -1,5 +1,6 @@
 import { NumberField } from '../../core/blocks/NumberField.tsx';
 import { RemoveButton } from '../../core/blocks/RemoveButton.tsx';
+import { TableColumns, type TableColumn } from '../../core/blocks/TableColumns.tsx';
 import type { Catalog } from '../catalog/catalog-types.ts';
 import { ItemIcon } from '../catalog/ItemIcon.tsx';
 import { itemName } from '../catalog/naming.ts';
@@ -16,6 +17,15 @@ export const kitItemTexts = {
   remove: 'Remove item',
   stackNote: 'Stack size is the most one command gives. For 10,000 ingots that stack in 2,000, put 2,000: the kit sends 5 commands.',
 } as const;
+
+const columns: readonly TableColumn[] = [
+  { label: kitItemTexts.item },
+  { label: kitItemTexts.quantity },
+  { label: kitItemTexts.stack },
+  { label: kitItemTexts.quality },
+  { label: kitItemTexts.blueprint },
+  { label: kitItemTexts.remove, hiddenLabel: true },
+];
 
 /** "Sends as 5 commands of up to 2,000" for a row that needs more than one command, else null. */
 export function sendsAs(item: KitItem): string | null {
@@ -39,18 +49,7 @@ export function KitItemsTable({
   return (
     <>
       <table className="table kit-items">
-        <thead>
-          <tr>
-            <th scope="col">{kitItemTexts.item}</th>
-            <th scope="col">{kitItemTexts.quantity}</th>
-            <th scope="col">{kitItemTexts.stack}</th>
-            <th scope="col">{kitItemTexts.quality}</th>
-            <th scope="col">{kitItemTexts.blueprint}</th>
-            <th scope="col">
-              <span className="visually-hidden">{kitItemTexts.remove}</span>
-            </th>
-          </tr>
-        </thead>
+        <TableColumns columns={columns} />
         <tbody>
           {items.map((item, index) => {
             const name = itemName(catalog, item.blueprint);
