@@ -31,7 +31,7 @@ export function EditorFooter({
   const busy = running.size > 0;
   const saving = running.has('save');
   return (
-    <div className="events-footer">
+    <div className="editor-footer">
       <button type="button" className="button button-primary" disabled={busy || !changed || invalid} aria-busy={saving || undefined} onClick={onSave}>
         {saving && <LoaderCircle className="spin" size={14} aria-hidden="true" />}
         {saving ? 'Saving…' : isNew ? createLabel : 'Save changes'}
@@ -43,7 +43,7 @@ export function EditorFooter({
       )}
       {children}
       {!isNew && (
-        <span className="events-footer-end">
+        <span className="editor-footer-end">
           <InlineConfirm
             label="Delete"
             question={deleteQuestion}

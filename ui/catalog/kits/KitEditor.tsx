@@ -13,6 +13,7 @@ import { ServerChips } from '../../shared/server-chips/ServerChips.tsx';
 import { KitDinoRow } from './KitDinoRow.tsx';
 import { KitRulesEditor } from './KitRulesEditor.tsx';
 import { dinosNote, itemsNote, kitTexts, nameProblem, rulesProblem, typedKitName, type CountNote, type DinoDelivery, type KitBody, type KitDino } from './kit-form.ts';
+import '../event-screen/editor-footer.css';
 
 const deliveries: readonly [DinoDelivery, string, string][] = [
   ['unclaim', 'Unclaim (recommended)', 'The bot spawns the dinos next to the player and unclaims them for the player to claim. Fast, and works on every dino.'],
@@ -153,7 +154,7 @@ export function KitEditor(props: KitEditorProps) {
       <KitRulesEditor rules={body.rules} currency={props.currency} pointsOn={props.pointsOn} readOnly={readOnly} onChange={(rules) => set({ rules })} />
 
       {!readOnly && (
-        <div className="kit-footer">
+        <div className="editor-footer">
           <button type="button" className="button button-primary" disabled={blocked} aria-busy={busy || undefined} onClick={props.onSave}>
             {busy && <LoaderCircle className="spin" size={14} aria-hidden="true" />}
             {busy ? 'Saving…' : isNew ? 'Create kit' : 'Save changes'}
@@ -169,7 +170,7 @@ export function KitEditor(props: KitEditorProps) {
             </button>
           )}
           {!isNew && (
-            <span className="kit-footer-end">
+            <span className="editor-footer-end">
               <InlineConfirm
                 label="Delete"
                 question={`Delete /kit ${body.name}?`}
