@@ -10,6 +10,7 @@ const runs = Number(process.env.QUILLON_STARTUP_RUNS ?? 15);
 // The probe's report that ends a run of the program's builds ("painted": the sign-in screen; "bots": the bots page
 // with its rows drawn, when QUILLON_PROBE_SIGN_IN is set); the baseline always ends at its painted page.
 const step = process.env.QUILLON_PROBE_STEP ?? 'painted';
+const runLimitMs = 60_000;
 const executables = process.argv.slice(2);
 if (executables.length === 0) {
   console.error('usage: startup_bench.ts BASELINE EXECUTABLE...');
@@ -49,6 +50,8 @@ function once(executable: string, report: string): Promise<Sample> {
       for (const pid of tree(child.pid!)) peaks.set(pid, Math.max(peaks.get(pid) ?? 0, peakKb(pid)));
     };
     const poll = setInterval(watch, 25);
+    // A probe that never reports (say, a page whose rows it no longer finds) fails the run instead of hanging it.
+    const limit = setTimeout(() => child.kill('SIGKILL'), runLimitMs);
     let stderr = '';
     let wallMs: number | undefined;
     let peakMb = 0;
@@ -64,7 +67,8 @@ function once(executable: string, report: string): Promise<Sample> {
     });
     child.on('exit', (code) => {
       clearInterval(poll);
-      if (wallMs === undefined) reject(new Error(`${executable} exited ${code ?? 'on a signal'}: ${stderr}`));
+      clearTimeout(limit);
+      if (wallMs === undefined) reject(new Error(`${executable} did not report "${report}" (exited ${code ?? 'on a signal'}): ${stderr}`));
       else resolve({ wallMs, peakMb });
     });
   });

@@ -102,13 +102,13 @@ const check = () => {
   }
   if (step === 'bots') {
     // The list draws only the rows near the view: scroll it through so that every row has been drawn once.
-    for (const row of document.querySelectorAll('.bot-grid-row')) seen.add(row.dataset.botId);
+    for (const row of document.querySelectorAll('#root [data-bot-id]')) seen.add(row.dataset.botId);
     if (seen.size >= signIn.bots) {
       post('bots');
       step = 'done';
     } else if (seen.size > 0 && !scrolling) {
       scrolling = true;
-      const area = [...ancestors(document.querySelector('.bot-grid-row'))].find((element) =>
+      const area = [...ancestors(document.querySelector('#root [data-bot-id]'))].find((element) =>
         /auto|scroll/.test(getComputedStyle(element).overflowY)) ?? document.scrollingElement;
       const scroll = () => { area.scrollTop += 400; if (step === 'bots') requestAnimationFrame(scroll); };
       requestAnimationFrame(scroll);

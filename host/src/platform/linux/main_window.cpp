@@ -15,6 +15,7 @@
 #include "core/app_window.hpp"
 #include "core/secure_memory.hpp"
 #include "platform/linux/glib_handles.hpp"
+#include "platform/linux/gpu_probe.hpp"
 
 namespace quillon::gtk {
 
@@ -151,6 +152,10 @@ struct MainWindow::Impl {
     WebKitSettings* view_settings = webkit_web_view_get_settings(web_view);
     webkit_settings_set_enable_developer_extras(view_settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(view_settings, FALSE);
+    // Compositing through a software rasterizer is slower and larger than painting without it.
+    if (!gpu_rendering_available()) {
+      webkit_settings_set_hardware_acceleration_policy(view_settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
     const GdkRGBA background = background_rgba();
     webkit_web_view_set_background_color(web_view, &background);  // before the first paint
     g_signal_connect(web_view, "decide-policy", G_CALLBACK(&Impl::on_decide_policy), this);
