@@ -3,6 +3,7 @@ import { LoadedView } from '../../core/blocks/LoadedView.tsx';
 import { PageHeader } from '../../core/blocks/PageHeader.tsx';
 import { SaveBar } from '../../core/blocks/SaveBar.tsx';
 import { Section } from '../../core/blocks/Section.tsx';
+import { TableColumns, type TableColumn } from '../../core/blocks/TableColumns.tsx';
 import { useLive } from '../../core/live-context.ts';
 import type { BotRecord, ServerRecord } from '../../core/overview-types.ts';
 import { useAccess } from '../../core/use-access.ts';
@@ -26,6 +27,7 @@ import {
 } from './cross-chat-form.ts';
 import './cross-chat-screen.css';
 
+const serverColumns: readonly TableColumn[] = [texts.sharesColumn, texts.serverColumn, texts.tagColumn].map((label) => ({ label }));
 const noServers: ServerRecord[] = [];
 const noBots: BotRecord[] = [];
 
@@ -110,13 +112,7 @@ function CrossChatForm({
           <p className="cross-chat-muted">{texts.noServers}</p>
         ) : (
           <table className="cross-chat-table">
-            <thead>
-              <tr>
-                <th scope="col">{texts.sharesColumn}</th>
-                <th scope="col">{texts.serverColumn}</th>
-                <th scope="col">{texts.tagColumn}</th>
-              </tr>
-            </thead>
+            <TableColumns columns={serverColumns} />
             <tbody>
               {servers.map((server) => {
                 const tag = copy.tags[server.id] ?? '';

@@ -3,6 +3,7 @@ import { EmptyState } from '../../core/blocks/EmptyState.tsx';
 import { ErrorBanner } from '../../core/blocks/ErrorBanner.tsx';
 import { PageHeader } from '../../core/blocks/PageHeader.tsx';
 import { SkeletonRows } from '../../core/blocks/SkeletonRows.tsx';
+import { TableColumns, type TableColumn } from '../../core/blocks/TableColumns.tsx';
 import { withQuery } from '../../core/service-path.ts';
 import { useAccess } from '../../core/use-access.ts';
 import { useServiceData } from '../../core/use-service-data.ts';
@@ -49,6 +50,16 @@ export function pageCount(total: number, pageSize: number): number {
   return pageSize > 0 ? Math.max(1, Math.ceil(total / pageSize)) : 1;
 }
 
+/** The board's columns; the points board names the account's currency over its values. */
+function boardColumns(valueLabel: string): readonly TableColumn[] {
+  return [
+    { label: '#', width: 56, className: 'boards-number' },
+    { label: 'Player' },
+    { label: valueLabel, width: 160, className: 'boards-number' },
+  ];
+}
+const playtimeColumns = boardColumns('Played');
+
 function boardValue(board: Board, value: number, currency: string): string {
   return board === 'points' ? `${formatPoints(value)} ${currency}` : formatDuration(value);
 }
@@ -88,22 +99,7 @@ function Leaderboards() {
               )}
             </div>
             <table className="table table-fixed">
-              <colgroup>
-                <col style={{ width: 56 }} />
-                <col />
-                <col style={{ width: 160 }} />
-              </colgroup>
-              <thead>
-                <tr>
-                  <th scope="col" className="boards-number">
-                    #
-                  </th>
-                  <th scope="col">Player</th>
-                  <th scope="col" className="boards-number">
-                    {board === 'points' ? currency : 'Played'}
-                  </th>
-                </tr>
-              </thead>
+              <TableColumns columns={board === 'points' ? boardColumns(currency) : playtimeColumns} />
               <tbody>
                 {entries.data === undefined ? (
                   <SkeletonRows columns={3} rows={8} />

@@ -6,6 +6,7 @@ import { PageHeader } from '../../core/blocks/PageHeader.tsx';
 import { RawLine } from '../../core/blocks/RawLine.tsx';
 import { Section } from '../../core/blocks/Section.tsx';
 import { StatusBadge } from '../../core/blocks/StatusBadge.tsx';
+import { TableColumns, type TableColumn } from '../../core/blocks/TableColumns.tsx';
 import { useAccess } from '../../core/use-access.ts';
 import { useServiceData } from '../../core/use-service-data.ts';
 import { relativeTime } from '../../shared/event-kit/relative-time.ts';
@@ -34,6 +35,8 @@ import { wordListText } from './word-list.ts';
 import './moderation-screen.css';
 
 /** The word-list text a field shows: what was typed, or the list one entry per line. */
+const actionColumns: readonly TableColumn[] = texts.columns.map((label) => ({ label }));
+
 const listText = <T extends { words: string[] }>(copy: Edited<T>, field: 'words' | 'allow', list: readonly string[]) => copy.texts?.[field] ?? wordListText(list);
 
 /** Moderation: the chat filter and the name filter, each its own working copy, and the latest actions. */
@@ -178,15 +181,7 @@ function RecentActions({ actions }: { actions: readonly ModerationAction[] }) {
           <p className="moderation-muted">{texts.nothingYet}</p>
         ) : (
           <table className="moderation-table">
-            <thead>
-              <tr>
-                {texts.columns.map((column) => (
-                  <th key={column} scope="col">
-                    {column}
-                  </th>
-                ))}
-              </tr>
-            </thead>
+            <TableColumns columns={actionColumns} />
             <tbody>
               {actions.map((row) => {
                 const badge = actionBadge(row.action);

@@ -4,6 +4,7 @@ import { LogsLink } from '../../core/blocks/LogsLink.tsx';
 import { PageHeader } from '../../core/blocks/PageHeader.tsx';
 import { Section } from '../../core/blocks/Section.tsx';
 import { StatusBadge } from '../../core/blocks/StatusBadge.tsx';
+import { TableColumns, type TableColumn } from '../../core/blocks/TableColumns.tsx';
 import { servicePath } from '../../core/service-path.ts';
 import { useAccess } from '../../core/use-access.ts';
 import { useServiceAction } from '../../core/use-service-action.ts';
@@ -33,6 +34,9 @@ import {
   type TrackerServer,
 } from './trackers-form.ts';
 import './trackers-screen.css';
+
+const dropColumns: readonly TableColumn[] = [texts.seen, texts.server, texts.crate, texts.latLon].map((label) => ({ label }));
+const bossColumns: readonly TableColumn[] = [texts.server, texts.golem, texts.icequeen, texts.lastChecked].map((label) => ({ label }));
 
 /** The time-since and time-left texts move on with this clock, between reads. */
 const CLOCK_MS = 15_000;
@@ -154,14 +158,7 @@ function DropsTable({ drops, now }: { drops: readonly Drop[]; now: number }) {
   if (drops.length === 0) return <p className="tracker-muted trackers-empty">{texts.noDrops}</p>;
   return (
     <table className="table trackers-table">
-      <thead>
-        <tr>
-          <th scope="col">{texts.seen}</th>
-          <th scope="col">{texts.server}</th>
-          <th scope="col">{texts.crate}</th>
-          <th scope="col">{texts.latLon}</th>
-        </tr>
-      </thead>
+      <TableColumns columns={dropColumns} />
       <tbody>
         {drops.map((drop) => (
           <tr key={drop.id}>
@@ -185,14 +182,7 @@ function BossTable({ servers, bosses, now }: { servers: readonly TrackerServer[]
   if (servers.length === 0) return <p className="tracker-muted trackers-empty">{texts.noRagnarok}</p>;
   return (
     <table className="table trackers-table">
-      <thead>
-        <tr>
-          <th scope="col">{texts.server}</th>
-          <th scope="col">{texts.golem}</th>
-          <th scope="col">{texts.icequeen}</th>
-          <th scope="col">{texts.lastChecked}</th>
-        </tr>
-      </thead>
+      <TableColumns columns={bossColumns} />
       <tbody>
         {servers.map((server) => {
           const inGame = gameServerName(bosses, server);
