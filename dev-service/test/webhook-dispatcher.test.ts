@@ -93,6 +93,22 @@ describe('webhook dispatcher', () => {
     assert.ok(!sent.some((entry) => entry.url.includes('paused')));
   });
 
+  test('a chat line the filter acted on is a chat.message event; a filtered name is none', async () => {
+    hook('https://chat.example/ark-events', ['chat.message']);
+    dispatcher.start();
+    const line = (kind: string, text: string) =>
+      store.logs.add({
+        accountId: ACCOUNT, type: 'moderation', at: now, serverId: DEMO.servers.island,
+        data: { name: 'Survivor12', implant: '123456789', word: 'noob', kind, action: 'warn', text, detail: 'strike 1' },
+      });
+    line('chat', 'get out noob');
+    line('name', 'Survivor56789');
+    await tick();
+    assert.deepEqual(sent.map((entry) => [entry.event, entry.data]), [
+      ['chat.message', { serverId: DEMO.servers.island, server: store.servers.get(DEMO.servers.island)?.name, xuid: null, gamertag: null, name: 'Survivor12', text: 'get out noob' }],
+    ]);
+  });
+
   test('a boss timer that changes state is a tracker.boss event; one that stays as it was is none', async () => {
     const ragnarok = DEMO.servers.ragnarok;
     const boss = (status: string, readyAt: number | null) => ({ serverId: ragnarok, serverName: null, boss: 'golem' as const, status, readyAt, checkedAt: now });

@@ -21,7 +21,7 @@ function xuidOfKey(key: unknown): string | null {
 
 /**
  * The events of one log entry: a kit claim (and the delivery it made, when it gave something), any other chat
- * command, a points change, a supply drop. Other kinds of entry make none.
+ * command, a chat line the bots' filter acted on, a points change, a supply drop. Other kinds of entry make none.
  */
 export function eventsOfLog(row: GameLogRow, serverName: (id: string) => string | null): GameEvent[] {
   const at = { accountId: row.accountId, at: row.at };
@@ -41,6 +41,10 @@ export function eventsOfLog(row: GameLogRow, serverName: (id: string) => string 
       const delivery = { ...where, ...who, source: 'kit', kit: name, total, done: typeof row.data.done === 'number' ? row.data.done : 0, detail: text(row.data.detail) };
       return [claimed, { ...at, event: status === 'failed' ? 'delivery.failed' : 'delivery.done', data: delivery }];
     }
+    case 'moderation':
+      // A filtered name is no chat line. The filter knows the character by name and implant, not by Xbox account.
+      if (row.data.kind === 'name') return [];
+      return [{ ...at, event: 'chat.message', data: { ...where, xuid: xuidOfKey(row.player), gamertag: null, name: text(row.data.name), text: text(row.data.text) } }];
     case 'points':
       return [{
         ...at,

@@ -105,7 +105,7 @@ function prepareAll(db: SqliteDatabase) {
     activeHooks: db.prepare('SELECT record, secret_sealed FROM api_webhooks ORDER BY seq'),
     newestLog: db.prepare('SELECT COALESCE(MAX(seq), 0) AS seq FROM log_entries'),
     logsAfter: db.prepare(`SELECT seq, account_id, type, at, server_id, player, data FROM log_entries
-      WHERE seq > ? AND type IN ('request', 'points', 'osd') ORDER BY seq LIMIT ?`),
+      WHERE seq > ? AND type IN ('request', 'moderation', 'points', 'osd') ORDER BY seq LIMIT ?`),
     newestCall: db.prepare('SELECT COALESCE(MAX(seq), 0) AS seq FROM api_calls'),
     callsAfter: db.prepare('SELECT seq, record FROM api_calls WHERE seq > ? ORDER BY seq LIMIT ?'),
     playerMoves: db.prepare(`SELECT p.key, p.xuid, p.gamertag, p.name, p.online, p.last_seen,
