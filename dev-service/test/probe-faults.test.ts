@@ -142,6 +142,21 @@ describe('sign-in pacing', () => {
     assert.equal(recorded.length, burst + 2, 'refused attempts that were paced are not checked, so not recorded');
   });
 
+  test("someone else's guesses never keep the right token out at the user's own address; the guesser waits", async () => {
+    const { burst, everyMs } = SIGN_IN_PACE.perUser;
+    const guess = () => signInFrom('127.0.0.2', 'anna', wrong);
+    for (let i = 0; i < burst; i += 1) assert.equal((await guess()).status, 401);
+    // One wrong guess every 10 s from elsewhere, for a minute: the right token gets in every time from its own address.
+    for (let round = 0; round < 6; round += 1) {
+      const paced = await guess();
+      assert.equal(paced.status, 429, `the guesser is paced (round ${round})`);
+      assert.ok(Number(paced.retryAfter) >= 1 && Number(paced.retryAfter) <= everyMs / 1000, `Retry-After ${paced.retryAfter}`);
+      assert.equal((await signInWith('anna', service.tokenOf('anna'))).status, 200, `the user signs in (round ${round})`);
+      await service.control('/clock', { advanceMs: everyMs });
+      assert.equal((await guess()).status, 401, 'one more guess got through its allowance');
+    }
+  });
+
   test('slows down one address trying many names, and never slows down right sign-ins', async () => {
     for (let i = 0; i < 3 * SIGN_IN_PACE.perUser.burst; i += 1) assert.equal((await service.signIn('anna')).length > 0, true);
     const { burst } = SIGN_IN_PACE.perAddress;
@@ -151,6 +166,19 @@ describe('sign-in pacing', () => {
     assert.ok(Number(paced.headers.get('retry-after')) >= 1);
   });
 });
+
+/** A sign-in sent from another loopback address than the tests' own (all of 127/8 reaches the service). */
+function signInFrom(localAddress: string, username: string, token: string): Promise<{ status: number; retryAfter: string | null }> {
+  const body = JSON.stringify({ username, token });
+  return new Promise((resolve, reject) => {
+    const req = httpRequest(`${service.url}/auth/session`, { method: 'POST', localAddress, headers: { 'content-type': 'application/json' } }, (res) => {
+      res.resume();
+      res.on('end', () => resolve({ status: res.statusCode ?? 0, retryAfter: (res.headers['retry-after'] as string | undefined) ?? null }));
+    });
+    req.on('error', reject);
+    req.end(body);
+  });
+}
 
 /** A request with a Host header of our choosing (fetch always sends the address it was given). */
 function withHost(url: string, host: string, method = 'GET'): Promise<number> {

@@ -7,9 +7,11 @@ export interface PaceRule {
 }
 
 /**
- * Failed sign-ins allowed per user name (5 at once, then one per 10 s: a guesser gets 6 a minute, the right user
- * waits at most 10 s) and per network address (20 at once, then one per 2 s, for guesses spread over many names).
- * Only failures count, so signing in again and again with the right token is never slowed down.
+ * Failed sign-ins allowed per user name from one network address (5 at once, then one per 10 s: a guesser gets 6 a
+ * minute, the right user at that address waits at most 10 s) and per address across names (20 at once, then one per
+ * 2 s, for guesses spread over many names). A user name is never paced for everyone: someone else's guesses would
+ * otherwise keep the right token refused on the user's own computer for as long as they go on guessing. Only
+ * failures count, so signing in again and again with the right token is never slowed down.
  */
 export const SIGN_IN_PACE = {
   perUser: { burst: 5, everyMs: 10_000 },
@@ -29,9 +31,10 @@ interface Bucket {
 export class SignInPacing {
   private readonly buckets = new Map<string, Bucket>();
 
-  /** Keys of an attempt: its user name (in lower case, as names are matched) and its address. */
+  /** Keys of an attempt: its user name (in lower case, as names are matched) at its address, and its address. */
   static keysOf(username: string, address: string | null): [string, PaceRule][] {
-    const keys: [string, PaceRule][] = [[`user:${username.toLowerCase()}`, SIGN_IN_PACE.perUser]];
+    const from = address ?? '';
+    const keys: [string, PaceRule][] = [[`user:${username.toLowerCase()}@${from}`, SIGN_IN_PACE.perUser]];
     if (address) keys.push([`address:${address}`, SIGN_IN_PACE.perAddress]);
     return keys;
   }
