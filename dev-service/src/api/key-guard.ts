@@ -8,6 +8,7 @@ import type { Handler, RequestContext } from '../http/router.ts';
 import type { ApiKeyRecord } from '../store/api.ts';
 import type { Account, Server } from '../store.ts';
 import { API_KEY_PREFIX, type ApiScope } from './api-scopes.ts';
+import { canonicalAddress } from './ip-address.ts';
 
 export const KEY_TEXTS = {
   keysOnly: 'This interface takes API keys only.',
@@ -41,8 +42,8 @@ export function withKey(deps: Deps, scope: ApiScope, handler: KeyHandler): Handl
     const owner = [...store.users.values()].find((user) => user.accountId === key.accountId && user.owner);
     if (!account || !owner || userBlockReason(store, owner, clock.now()) !== null) throw notAllowed(KEY_TEXTS.accountBlocked);
     if (key.disabled) throw notAllowed(KEY_TEXTS.keyOff);
-    const from = (ctx.remoteAddress ?? '').replace(/^::ffff:/, '');
-    if (key.ipAllow !== null && !key.ipAllow.includes(from)) throw notAllowed(KEY_TEXTS.ipRefused);
+    const from = canonicalAddress(ctx.remoteAddress ?? '');
+    if (key.ipAllow !== null && !key.ipAllow.some((allowed) => canonicalAddress(allowed) === from)) throw notAllowed(KEY_TEXTS.ipRefused);
     if (!key.scopes.includes(scope)) throw notAllowed(KEY_TEXTS.noScope);
     key.lastUsedAt = clock.now();
     key.lastUsedIp = from || null;
