@@ -405,4 +405,25 @@ export const MIGRATIONS: readonly string[] = [
   CREATE INDEX requests_open ON requests (seq) WHERE open = 1;
   CREATE INDEX requests_by_server ON requests (account_id, server_id, seq);
   `,
+  // 13: samples for the trend charts, taken every few minutes and kept for 7 days: players online per server (as its
+  // bot counts them) and, per bot that is meant to run, whether it was running; the ledger by time, for points per day.
+  `
+  CREATE TABLE server_player_samples (
+    server_id TEXT NOT NULL,
+    at INTEGER NOT NULL,
+    players INTEGER NOT NULL,
+    PRIMARY KEY (server_id, at)
+  ) STRICT, WITHOUT ROWID;
+  CREATE INDEX server_player_samples_by_time ON server_player_samples (at);
+
+  CREATE TABLE bot_run_samples (
+    bot_id TEXT NOT NULL,
+    at INTEGER NOT NULL,
+    running INTEGER NOT NULL,
+    PRIMARY KEY (bot_id, at)
+  ) STRICT, WITHOUT ROWID;
+  CREATE INDEX bot_run_samples_by_time ON bot_run_samples (at);
+
+  CREATE INDEX ledger_by_time ON ledger (account_id, at);
+  `,
 ];
