@@ -1,3 +1,4 @@
+import { ACCOUNT_GONE_TEXT } from './auth/guard.ts';
 import { createServer, type IncomingMessage, type ServerResponse } from 'node:http';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -299,6 +300,12 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
       }
       if (error instanceof HttpError) {
         sendError(res, error.status, error.message, error.headers);
+        return;
+      }
+      // A record whose account went away while the change waited (on a look-up, say) cannot be written: the
+      // transaction rolled back, and the caller learns why.
+      if (error instanceof Error && (error as { code?: unknown }).code === 'SQLITE_CONSTRAINT_FOREIGNKEY') {
+        sendError(res, 404, ACCOUNT_GONE_TEXT);
         return;
       }
       console.error(`dev-service: ${req.method ?? ''} ${req.url ?? ''} failed:`, error);

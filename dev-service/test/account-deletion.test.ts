@@ -71,3 +71,33 @@ describe('account deletion', () => {
     }
   });
 });
+
+describe('a change still arriving while its account is deleted', () => {
+  let service: TestService;
+  before(async () => {
+    service = await TestService.start({ report: () => undefined });
+  });
+  after(() => service.close());
+
+  test('answers 404 with a text for users and writes nothing', async () => {
+    const cases: [string, string, (anna: string) => Promise<unknown>][] = [
+      ['PATCH', '/account/users/{ben}', async () => ({ permissions: ['logs.view'], serverIds: null })],
+      ['POST', '/account/api-keys', async () => ({ name: 'Late', scopes: ['players.read'], serverIds: null, ipAllow: null })],
+      ['POST', '/account/api-webhooks', async () => ({ url: 'https://1.1.1.1/hook', events: ['player.joined'] })],
+      ['POST', '/account/kits', async () => ({ name: 'late', enabled: true, serverIds: null, dinoDelivery: 'cryo', items: [], dinos: [] })],
+      ['POST', '/account/teleports', async () => ({ name: 'late', map: 'TheIsland', x: 0, y: 0, z: 0, delaySec: 0, cooldownSec: 0, cost: 0, enabled: true })],
+    ];
+    for (const [method, pattern, bodyOf] of cases) {
+      await service.control('/reset');
+      const anna = await service.signIn('anna');
+      const users = (await service.call('GET', '/account/users', { token: anna })).json as { id: string; username: string }[];
+      const path = pattern.replace('{ben}', users.find((user) => user.username === 'ben')?.id ?? '');
+      const late = await service.slowCall(method, path, { token: anna, body: await bodyOf(anna) });
+      const deleted = await service.call('POST', '/account/delete', { token: anna, body: { current: service.tokenOf('anna'), confirm: 'DELETE' } });
+      assert.equal(deleted.status, 204);
+      const answer = await late.finish();
+      assert.deepEqual([answer.status, (answer.json as { error?: string }).error], [404, 'This account no longer exists.'], `${method} ${pattern}`);
+      assert.equal((await service.call('POST', '/auth/session', { body: { username: 'ben', token: service.tokenOf('ben') } })).status, 401, 'ben is gone for good');
+    }
+  });
+});

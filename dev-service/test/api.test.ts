@@ -91,6 +91,14 @@ describe('API keys, webhooks and /v1', () => {
     for (const [body, error] of cases) assert.equal((await makeKey(body)).error, error, JSON.stringify(body));
   });
 
+  test('the call log refuses a limit that is no whole number in range', async () => {
+    for (const limit of ['1.5', '0', '201', '-1', 'abc', '1e2']) {
+      const answer = await service.call('GET', `/account/api-calls?limit=${limit}`, { token: anna });
+      assert.deepEqual([answer.status, (answer.json as { error: string }).error], [400, 'limit must be a whole number from 1 to 200.'], limit);
+    }
+    assert.equal((await service.call('GET', '/account/api-calls?limit=200', { token: anna })).status, 200);
+  });
+
   test('webhook addresses that are refused', async () => {
     const cases: [string, string][] = [
       ['http://example.com/ark-events', 'Webhook addresses must start with https://.'],

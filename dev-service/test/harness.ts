@@ -101,6 +101,36 @@ export class TestService {
     });
   }
 
+  /**
+   * Starts a request whose body is held back after its first byte, so something else can happen while it is still
+   * arriving; `finish` sends the rest and answers the reply.
+   */
+  async slowCall(method: string, path: string, options: { token?: string; body: unknown; headers?: Record<string, string> }): Promise<{ finish: () => Promise<Answer> }> {
+    const body = Buffer.from(JSON.stringify(options.body));
+    const headers: Record<string, string> = { 'content-type': 'application/json', 'content-length': String(body.length), ...options.headers };
+    if (options.token !== undefined) headers.authorization = `Bearer ${options.token}`;
+    const req = httpRequest(`${this.url}${path}`, { method, headers });
+    const answer = new Promise<Answer>((resolve, reject) => {
+      req.on('response', (res) => {
+        let text = '';
+        res.setEncoding('utf8');
+        res.on('data', (chunk: string) => (text += chunk));
+        res.on('end', () => resolve({ status: res.statusCode ?? 0, headers: new Headers(res.headers as Record<string, string>), text, json: decode(text) }));
+      });
+      req.on('error', reject);
+    });
+    req.flushHeaders();
+    req.write(body.subarray(0, 1));
+    // The handler has started (and looked at what it looks at before the body) once the service saw the first byte.
+    await new Promise((resolve) => setTimeout(resolve, 30));
+    return {
+      finish: () => {
+        req.end(body.subarray(1));
+        return answer;
+      },
+    };
+  }
+
   close(): Promise<void> {
     return this.service.close();
   }

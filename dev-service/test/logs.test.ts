@@ -61,6 +61,26 @@ describe('the merged log', () => {
     assert.ok(markup.rows.length > 0);
   });
 
+  test('a search text of any characters answers a page or a refusal for users, never a failure', async () => {
+    const long = 'ab'.repeat(100);
+    const cases: [string, number][] = [
+      ['%', 200], ['_', 200], ['"', 200], ["'", 200], ['*', 200], ['\\', 200], ['a', 200], ['%_', 200], ['a*', 200],
+      ['"a" OR "b"', 200], ['NEAR(a b)', 200], ['^abc', 200], ['abc:def', 200], ['-', 200], ['\u00e9t\u00e9', 200], ['\u{1F600}', 200],
+      [long, 200], [`${long}a`, 400],
+      ['abc%00def', 400], ['%00', 400], ['abc%0Adef', 400], ['%ED%A0%80abc', 200], ['abc%ED%B0%80', 200], ['%C0%80', 200],
+    ];
+    for (const [q, status] of cases) {
+      const encoded = /%[0-9A-F]{2}/.test(q) ? q : encodeURIComponent(q);
+      for (const user of ['anna', 'fay']) {
+        const answer = await service.call('GET', `/account/logs?q=${encoded}`, { token: tokens[user] });
+        assert.equal(answer.status, status, `${user} ${q}: ${answer.text}`);
+        if (status === 400) assert.match((answer.json as { error: string }).error, /^q .+\.$/, q);
+      }
+    }
+    const percent = await page('anna', `?q=${encodeURIComponent('%')}&limit=100`);
+    assert.ok(percent.rows.every((row) => JSON.stringify(row).includes('%')), 'a % is looked for as itself');
+  });
+
   test('refuses a bad cursor, limit or time', async () => {
     for (const query of ['?cursor=abc', '?limit=0', '?limit=101', '?from=yesterday']) {
       const answer = await service.call('GET', `/account/logs${query}`, { token: tokens.anna });

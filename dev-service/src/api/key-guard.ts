@@ -1,4 +1,4 @@
-import { bearerToken } from '../auth/guard.ts';
+import { ACCOUNT_GONE_TEXT, bearerToken, bodyAfterRecheck } from '../auth/guard.ts';
 import { userBlockReason } from '../auth/sessions.ts';
 import { tokenKey } from '../auth/tokens.ts';
 import type { Deps } from '../deps.ts';
@@ -48,7 +48,13 @@ export function withKey(deps: Deps, scope: ApiScope, handler: KeyHandler): Handl
     key.lastUsedAt = clock.now();
     key.lastUsedIp = from || null;
     store.api.saveKey(key);
-    return handler(ctx, { key, account });
+    const recheck = () => {
+      if (!store.accounts.has(account.id)) throw notFound(ACCOUNT_GONE_TEXT);
+      const still = store.api.keyByHash(tokenKey(token));
+      if (!still) throw new HttpError(401, KEY_TEXTS.keysOnly, { 'www-authenticate': 'Bearer' });
+      if (still.disabled) throw notAllowed(KEY_TEXTS.keyOff);
+    };
+    return handler(bodyAfterRecheck(ctx, recheck), { key, account });
   };
 }
 

@@ -1,7 +1,7 @@
 import type { IncomingMessage } from 'node:http';
 import type { Deps } from '../deps.ts';
 import { API_KEY_PREFIX } from '../api/api-scopes.ts';
-import { HttpError, notAllowed } from '../http/errors.ts';
+import { HttpError, notAllowed, notFound } from '../http/errors.ts';
 import type { Reply } from '../http/reply.ts';
 import type { Handler, RequestContext } from '../http/router.ts';
 import type { Account, Session, Store, User } from '../store.ts';
@@ -72,12 +72,35 @@ export function withAuth(deps: Deps, handler: AuthedHandler<AuthContext>): Handl
   return (ctx) => handler(ctx, authenticate(deps, ctx.req));
 }
 
+/** Answered (404) to a change whose account was deleted while its body was still arriving. */
+export const ACCOUNT_GONE_TEXT = 'This account no longer exists.';
+
+/**
+ * The request with a body that is checked again once it has arrived: the account may have been deleted or the
+ * session ended while it was on its way, and nothing may then be written for them.
+ */
+export function bodyAfterRecheck(ctx: RequestContext, recheck: () => void): RequestContext {
+  return {
+    ...ctx,
+    body: async () => {
+      const body = await ctx.body();
+      recheck();
+      return body;
+    },
+  };
+}
+
 /** A handler for the people of a customer account; operators have no account and are refused. */
 export function withAccount(deps: Deps, handler: AuthedHandler<AccountAuth>): Handler {
   return (ctx) => {
     const auth = authenticate(deps, ctx.req);
     if (auth.account === null) throw notAllowed('This needs a customer account; operators use the operator console.');
-    return handler(ctx, auth as AccountAuth);
+    const accountId = auth.account.id;
+    const recheck = () => {
+      if (!deps.store.accounts.has(accountId)) throw notFound(ACCOUNT_GONE_TEXT);
+      authenticate(deps, ctx.req);
+    };
+    return handler(bodyAfterRecheck(ctx, recheck), auth as AccountAuth);
   };
 }
 

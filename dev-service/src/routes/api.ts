@@ -10,7 +10,7 @@ import type { Deps } from '../deps.ts';
 import { badRequest, conflict, HttpError, notAllowed, notFound } from '../http/errors.ts';
 import { noContent, ok } from '../http/reply.ts';
 import type { Router } from '../http/router.ts';
-import { bool, checkBody, listOf, nullable, oneOf, optional, text } from '../http/validate.ts';
+import { bool, checkBody, listOf, nullable, oneOf, optional, queryInteger, text } from '../http/validate.ts';
 import type { SecretBox } from '../secrets/secret-box.ts';
 import type { ApiKeyRecord, ApiWebhookRecord } from '../store/api.ts';
 import type { EventRunner } from '../events/runner.ts';
@@ -192,7 +192,7 @@ export function registerApiRoutes(router: Router, deps: Deps, options: ApiRouteO
 
   router.get('/account/api-calls', withAccount(deps, (ctx, auth) => {
     requireOwner(auth);
-    const limit = Math.min(Math.max(Number(ctx.query.get('limit') ?? 50) || 50, 1), 200);
+    const limit = queryInteger(ctx.query, 'limit', { min: 1, max: 200, fallback: 50 });
     return ok(store.api.callsOf(auth.account.id, limit).map((call) => ({
       id: call.id, at: iso(call.at), key: call.key, action: call.action, status: call.status,
       serverId: call.serverId, xuid: call.xuid, detail: call.detail, rawDetail: call.rawDetail,

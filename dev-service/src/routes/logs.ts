@@ -23,6 +23,17 @@ function queryText(query: URLSearchParams, name: string): string | undefined {
   return value;
 }
 
+/**
+ * The free-text search, in lower case as the index holds it. Control characters (a NUL among them) are in no log
+ * text and break the full-text query, so they are refused with a text rather than failing the search.
+ */
+function searchText(query: URLSearchParams): string | undefined {
+  const q = queryText(query, 'q')?.trim().toLowerCase();
+  // eslint-disable-next-line no-control-regex
+  if (q !== undefined && /[\u0000-\u001f\u007f]/.test(q)) throw badRequest("q can't contain control characters such as line breaks.");
+  return q;
+}
+
 function queryTime(query: URLSearchParams, name: string): number | undefined {
   const value = query.get(name);
   if (value === null || value === '') return undefined;
@@ -49,7 +60,7 @@ export function registerLogRoutes(router: Router, deps: Deps): void {
       const cursorText = query.get('cursor');
       const cursor = cursorText === null || cursorText === '' ? null : parseLogCursor(cursorText);
       if (cursorText !== null && cursorText !== '' && cursor === null) throw badRequest('cursor is not valid.');
-      const q = queryText(query, 'q')?.trim().toLowerCase();
+      const q = searchText(query);
       const filter: LogFilter = {
         accountId: auth.account.id,
         types,
