@@ -50,7 +50,7 @@ export function withKey(deps: Deps, scope: ApiScope, handler: KeyHandler): Handl
     store.api.saveKey(key);
     const recheck = () => {
       if (!store.accounts.has(account.id)) throw notFound(ACCOUNT_GONE_TEXT);
-      const still = store.api.keyByHash(tokenKey(token));
+      const still = store.api.keyByHash(tokenKey(token as string));
       if (!still) throw new HttpError(401, KEY_TEXTS.keysOnly, { 'www-authenticate': 'Bearer' });
       if (still.disabled) throw notAllowed(KEY_TEXTS.keyOff);
     };
