@@ -38,6 +38,7 @@ import { registerLiveRoutes } from './routes/live.ts';
 import { registerLogRoutes } from './routes/logs.ts';
 import { registerPlayerRoutes } from './routes/players.ts';
 import { registerRequestRoutes } from './routes/requests.ts';
+import { registerTrendRoutes } from './routes/trends.ts';
 import { registerRequestTestRoutes } from './routes/requests-test-control.ts';
 import { RequestDeliveries } from './requests-simulator.ts';
 import { registerSignInRoutes } from './routes/sign-ins.ts';
@@ -59,6 +60,8 @@ import { loadSecretKey, SecretBox } from './secrets/secret-box.ts';
 import { CLOCK_OFFSET_SETTING, registerTestControlRoutes, type TestControlOptions } from './routes/test-control.ts';
 import { FleetSimulator } from './simulator.ts';
 import { HistorySimulator } from './history-simulator.ts';
+import { seedDemoTrends } from './demo-trends.ts';
+import { TrendSampler } from './trend-sampler.ts';
 import { CommunitySimulator } from './community/community-simulator.ts';
 import { BoostWatch } from './community/boost-watch.ts';
 import { importStateFile } from './state/import-state.ts';
@@ -176,6 +179,7 @@ function buildRouter(deps: Deps, events: EventRunner, downloads: UpdateDownloads
   registerWalletRoutes(router, deps);
   registerPlayerRoutes(router, deps);
   registerRequestRoutes(router, deps);
+  registerTrendRoutes(router, deps);
   registerDownloadRoutes(router, downloads);
   if (testControl) registerTestControlRoutes(router, deps, testControl);
   if (testControl) registerRequestTestRoutes(router, deps, deliveries);
@@ -221,6 +225,7 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
   const fillDemoData = (): void => {
     store.transaction(() => {
       loadDemoData(store, clock.now(), tokenHashes, { fleetSize: options.fleetSize, history: demoHistory });
+      seedDemoTrends(store, clock.now());
       // API keys, webhooks and calls come with the history: tests that count them start without.
       if (demoHistory) seedDemoApi(store, secretBox, clock.now());
       store.saveSetting('seed', String(seed));
@@ -351,6 +356,9 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
     : new FleetSimulator(store, fleet, clock, createRandom(seed), (botId) => orders.has(botId),
       (bot) => store.pcs.byName(bot.machine)?.status !== 'disabled');
   simulator?.start();
+  // Players online and bots running are sampled for the trend charts while the fleet moves.
+  const trends = testMode ? null : new TrendSampler(store, clock);
+  trends?.start();
   // The demo account's players play on while the service runs (never in test mode, where tests drive changes).
   const players = testMode || !demoHistory ? null : new HistorySimulator(store, clock, createRandom(seed + 1), DEMO.accounts.main);
   players?.start();
@@ -375,6 +383,7 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
     updatesDir,
     close: async () => {
       simulator?.stop();
+      trends?.stop();
       players?.stop();
       community?.stop();
       boostWatch?.stop();

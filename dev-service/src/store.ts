@@ -16,6 +16,8 @@ import { WipeStore } from './store/wipe.ts';
 import { AdminHistoryStore } from './store/admin-accounts.ts';
 import { PcStore } from './store/pcs.ts';
 import { AdminBotStore } from './store/admin-bots.ts';
+import { RecordVersions } from './store/record-versions.ts';
+import { TrendStore } from './store/trends.ts';
 
 /** Times are kept as milliseconds since the epoch and leave the service as ISO texts. */
 export type Millis = number;
@@ -327,7 +329,7 @@ function signInFrom(row: Row): SignInAttempt {
 }
 
 /** Tables in the order they can be emptied without breaking a reference. */
-const TABLES_CHILD_FIRST = ['machines', 'api_calls', 'api_webhooks', 'api_keys', 'community_settings', 'boosts', 'wipes', 'nitrado_links', 'economy_settings', 'kits', 'chat_commands', 'teleport_places', 'log_search', 'log_entries', 'player_servers', 'players', 'wallets', 'ledger', 'seasons', 'requests', 'audit', 'sign_in_alerts', 'event_runs', 'hunts', 'giveaways', 'loot_pools', 'session_tokens', 'sessions', 'sign_ins', 'activity', 'user_devices', 'bots', 'servers', 'users', 'accounts', 'meta'];
+const TABLES_CHILD_FIRST = ['record_versions', 'server_player_samples', 'bot_run_samples', 'machines', 'api_calls', 'api_webhooks', 'api_keys', 'community_settings', 'boosts', 'wipes', 'nitrado_links', 'economy_settings', 'kits', 'chat_commands', 'teleport_places', 'log_search', 'log_entries', 'player_servers', 'players', 'wallets', 'ledger', 'seasons', 'requests', 'audit', 'sign_in_alerts', 'event_runs', 'hunts', 'giveaways', 'loot_pools', 'session_tokens', 'sessions', 'sign_ins', 'activity', 'user_devices', 'bots', 'servers', 'users', 'accounts', 'meta'];
 
 /**
  * All state of the service. SQLite holds it (see `store/migrations.ts` for the layout); the maps below are its
@@ -390,6 +392,10 @@ export class Store {
   readonly pcs: PcStore;
   /** Each bot's event log across accounts, for operators. */
   readonly adminBots: AdminBotStore;
+  /** The version of each record the screens save whole. */
+  readonly versions: RecordVersions;
+  /** Samples behind the trend charts (players online, bots running) and the ledger by time. */
+  readonly trends: TrendStore;
 
   /** A store on the database file, or in memory only (the default, for tests). Records that cannot be read are skipped and reported. */
   constructor(
@@ -408,6 +414,8 @@ export class Store {
         ON CONFLICT (id) DO UPDATE SET username = excluded.username, account_id = excluded.account_id,
         admin = excluded.admin, owner = excluded.owner, permissions = excluded.permissions,
         server_ids = excluded.server_ids, disabled = excluded.disabled, token_hash = excluded.token_hash`),
+      userUpdate: prepare(`UPDATE users SET permissions = @permissions, server_ids = @serverIds, disabled = @disabled
+        WHERE id = @id AND account_id IS @accountId`),
       device: prepare('INSERT OR IGNORE INTO user_devices (user_id, device_id) VALUES (?, ?)'),
       server: prepare(`INSERT OR REPLACE INTO servers (id, account_id, name, map, nitrado_service_id, nitrado_status)
         VALUES (@id, @accountId, @name, @map, @nitradoServiceId, @nitradoStatus)`),
@@ -436,6 +444,7 @@ export class Store {
       this.statements[`${kind}Record`] = prepare(`INSERT INTO ${table} (id, account_id, record) VALUES (@id, @accountId, @record)
         ON CONFLICT (id) DO UPDATE SET record = excluded.record`);
       this.statements[`${kind}Drop`] = prepare(`DELETE FROM ${table} WHERE id = ?`);
+      this.statements[`${kind}Update`] = prepare(`UPDATE ${table} SET record = @record WHERE id = @id AND account_id = @accountId`);
     }
     this.logs = new LogStore(this.db, this);
     this.history = new HistoryStore(this.db, this, this.logs);
@@ -452,6 +461,8 @@ export class Store {
     this.adminHistory = new AdminHistoryStore(this.db);
     this.pcs = new PcStore(this.db, this);
     this.adminBots = new AdminBotStore(this.db);
+    this.versions = new RecordVersions(this.db, this);
+    this.trends = new TrendStore(this.db, this);
     this.load();
   }
 
@@ -635,6 +646,26 @@ export class Store {
     }]);
   }
 
+  /**
+   * Writes what an account user may do and whether they are on, to a user that still exists only: false (and
+   * nothing written) when the user was removed meanwhile.
+   */
+  updateUser(user: User): boolean {
+    return this.transaction(() => {
+      const changed = this.change('userUpdate', [{
+        id: user.id,
+        accountId: user.accountId,
+        permissions: JSON.stringify(user.permissions),
+        serverIds: user.serverIds === null ? null : JSON.stringify(user.serverIds),
+        disabled: flag(user.disabled),
+      }]);
+      // The record in memory is changed in place: sessions and live feeds hold it.
+      const held = this.users.get(user.id);
+      if (changed && held) Object.assign(held, { permissions: user.permissions, serverIds: user.serverIds, disabled: user.disabled });
+      return changed;
+    });
+  }
+
   /** Remembers a device the user signed in from (to mark sign-ins from new devices). */
   addKnownDevice(user: User, deviceId: string): void {
     if (user.knownDevices.has(deviceId)) return;
@@ -705,6 +736,15 @@ export class Store {
     this.write(`${kind}Record`, [{ id: record.id, accountId: record.accountId, record: JSON.stringify(record.fields) }]);
   }
 
+  /** Replaces the fields of a hunt, giveaway or loot pool that still exists: false (nothing written) when it is gone. */
+  updateEventRecord(kind: EventRecordKind, record: EventRecord): boolean {
+    return this.transaction(() => {
+      const changed = this.change(`${kind}Update`, [{ id: record.id, accountId: record.accountId, record: JSON.stringify(record.fields) }]);
+      if (changed) this.eventRecords[kind].set(record.id, record);
+      return changed;
+    });
+  }
+
   dropEventRecord(kind: EventRecordKind, id: string): void {
     this.eventRecords[kind].delete(id);
     this.write(`${kind}Drop`, [id]);
@@ -765,6 +805,17 @@ export class Store {
     this.transaction(() => {
       prepared.run(...params);
       this.writes += 1;
+    });
+  }
+
+  /** A write that may find nothing to change: answers whether it changed a row. */
+  private change(statement: string, params: unknown[]): boolean {
+    const prepared = this.statements[statement];
+    if (!prepared) throw new Error(`no statement ${statement}`);
+    return this.transaction(() => {
+      const changes = prepared.run(...params).changes;
+      this.writes += 1;
+      return changes > 0;
     });
   }
 
