@@ -31,6 +31,8 @@ async function readJsonOrEmpty(response: Response): Promise<unknown> {
 export interface RequestOptions {
   /** Aborting it abandons the call: it then fails with an abort error (see `isAbortError`), never a shown error. */
   signal?: AbortSignal;
+  /** The record's version the change was made from: an older one than the service holds is refused (409). */
+  version?: number;
 }
 
 /** Whether a failure is the abort of a call that was no longer wanted; such failures are never shown. */
@@ -60,6 +62,7 @@ export async function request<T = unknown>(
   const headers: Record<string, string> = { authorization: `Bearer ${session.session}` };
   const init: RequestInit = { method, headers };
   if (options.signal) init.signal = options.signal;
+  if (options.version !== undefined) headers['if-match'] = `"${options.version}"`;
   if (body !== undefined) {
     headers['content-type'] = 'application/json';
     init.body = JSON.stringify(body);

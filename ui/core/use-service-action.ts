@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { failureText, isAbortError, request, type HttpMethod } from './request.ts';
+import { failureText, isAbortError, request, type HttpMethod, type RequestOptions } from './request.ts';
 import { useSession } from './session-context.ts';
 
 /** A screen's changes: which are running, and why the last one failed. */
@@ -11,9 +11,10 @@ export interface ServiceActions {
   /**
    * Sends one request as the operation `name`, then runs `onSuccess` (usually a reload) and waits for it. Fails with
    * the request's failure, so the control that started it can go back as it was. While `name` runs, running it
-   * again gives the same promise instead of a second request.
+   * again gives the same promise instead of a second request. `options.version` names the record's version the change
+   * was made from.
    */
-  run: <T = unknown>(name: string, method: HttpMethod, path: string, body?: unknown) => Promise<T | undefined>;
+  run: <T = unknown>(name: string, method: HttpMethod, path: string, body?: unknown, options?: Pick<RequestOptions, 'version'>) => Promise<T | undefined>;
   clearError: () => void;
 }
 
@@ -46,7 +47,7 @@ export function useServiceAction(onSuccess?: () => unknown): ServiceActions {
   }, []);
 
   const run = useCallback(
-    <T,>(name: string, method: HttpMethod, path: string, body?: unknown): Promise<T | undefined> => {
+    <T,>(name: string, method: HttpMethod, path: string, body?: unknown, options: Pick<RequestOptions, 'version'> = {}): Promise<T | undefined> => {
       const already = pending.current.get(name);
       if (already) return already as Promise<T | undefined>;
       setError(null);
@@ -57,7 +58,7 @@ export function useServiceAction(onSuccess?: () => unknown): ServiceActions {
         const { session: current } = latest.current;
         try {
           if (!current) throw new Error('You are signed out.');
-          const answer = await request<T>(current, method, path, body);
+          const answer = await request<T>(current, method, path, body, options);
           try {
             await latest.current.onSuccess?.();
           } catch {

@@ -69,6 +69,76 @@ describe('useWorkingCopy', () => {
   });
 });
 
+describe('useWorkingCopy with versioned records', () => {
+  interface Versioned extends Settings {
+    version: number;
+  }
+
+  /** A service holding one record that refuses a change made from an older version, as a second session's save. */
+  function versionedService(stored: { value: Versioned }) {
+    return stubService(serviceBaseUrl, (call): Answer => {
+      if (call.method === 'GET') return { status: 200, body: stored.value };
+      const named = /^"(\d+)"$/.exec(call.headers['if-match'] ?? '');
+      if (named && Number(named[1]) !== stored.value.version) return { status: 409, body: { error: 'Someone saved this after you opened it.' } };
+      const sent = JSON.parse(call.body ?? '{}') as Versioned;
+      stored.value = { ...sent, version: stored.value.version + 1 };
+      return { status: 200, body: stored.value };
+    });
+  }
+
+  function renderVersioned(stored: { value: Versioned }) {
+    const reload = vi.fn();
+    const view = renderHook(({ loaded }: { loaded: Versioned }) => useWorkingCopy(loaded, { path: '/account/economy', reload }), {
+      initialProps: { loaded: stored.value },
+      wrapper: withSession(),
+    });
+    return { ...view, reload };
+  }
+
+  it('sends the version it was loaded from; a save refused as stale keeps every edit, reloads, and is flagged', async () => {
+    const stored = { value: { currency: 'Gems', rate: 1, version: 4 } };
+    const calls = versionedService(stored);
+    const { result, rerender, reload } = renderVersioned(stored);
+    // Another session saves first.
+    stored.value = { currency: 'Gems', rate: 7, version: 5 };
+
+    act(() => result.current.edit((copy) => ({ ...copy, currency: 'Gold' })));
+    await act(async () => result.current.save());
+    expect(calls[0]?.headers['if-match']).toBe('"4"');
+    expect(result.current).toMatchObject({ error: 'Someone saved this after you opened it.', dirty: true, copy: { currency: 'Gold', rate: 1 } });
+    expect(reload).toHaveBeenCalledOnce();
+
+    // The reload brings theirs: the edits stay, flagged; the copy is not dirty merely by its older version.
+    rerender({ loaded: stored.value });
+    expect(result.current).toMatchObject({ changedElsewhere: true, dirty: true, copy: { currency: 'Gold' }, saved: { rate: 7, version: 5 } });
+
+    // Saving again is a choice made knowing of theirs: it names the newer version, in the header and the body.
+    await act(async () => result.current.save());
+    expect(calls[1]?.headers['if-match']).toBe('"5"');
+    expect(JSON.parse(calls[1]?.body ?? '{}')).toMatchObject({ currency: 'Gold', version: 5 });
+    expect(result.current).toMatchObject({ error: null, dirty: false, changedElsewhere: false, saved: { currency: 'Gold', version: 6 } });
+  });
+
+  it('another refusal with the same status (a clash, not a newer version) leaves the copy unflagged', async () => {
+    const stored = { value: { currency: 'Gems', rate: 1, version: 4 } };
+    stubService(serviceBaseUrl, () => ({ status: 409, body: { error: 'That name is taken.' } }));
+    const { result, rerender, reload } = renderVersioned(stored);
+    act(() => result.current.edit((copy) => ({ ...copy, currency: 'Gold' })));
+    await act(async () => result.current.save());
+    expect(reload).toHaveBeenCalledOnce();
+    rerender({ loaded: { ...stored.value } });
+    expect(result.current).toMatchObject({ error: 'That name is taken.', changedElsewhere: false, copy: { currency: 'Gold' } });
+  });
+
+  it('a record without a version is sent as before, with no version named', async () => {
+    const calls = stubService(serviceBaseUrl, () => ({ status: 200, body: { currency: 'Gold', rate: 1 } }));
+    const { result } = renderHook(() => useWorkingCopy<Settings>({ currency: 'Gems', rate: 1 }, options), { wrapper: withSession() });
+    act(() => result.current.edit((copy) => ({ ...copy, currency: 'Gold' })));
+    await act(async () => result.current.save());
+    expect(calls[0]?.headers['if-match']).toBeUndefined();
+  });
+});
+
 function EconomyForm({ loaded }: { loaded: Settings }) {
   const form = useWorkingCopy(loaded, options);
   return (
@@ -91,11 +161,29 @@ describe('SaveBar', () => {
     render(<Screen />, { wrapper: withSession() });
     expect(screen.queryByRole('button', { name: 'Save changes' })).toBeNull();
     fireEvent.change(screen.getByLabelText('Currency'), { target: { value: '  ' } });
-    expect(screen.getByText('Unsaved changes')).toBeTruthy();
     expect(screen.getByRole('button', { name: 'Save changes' })).toHaveProperty('disabled', true);
     fireEvent.click(screen.getByRole('button', { name: 'Undo changes' }));
     expect(screen.getByLabelText('Currency')).toHaveProperty('value', 'Gems');
     expect(screen.queryByRole('button', { name: 'Save changes' })).toBeNull();
+  });
+
+  it('a refused save: Save, Undo, then the reason in one row; Undo keeps the bar and the reason until the next save', async () => {
+    const answers: Answer[] = [{ status: 400, body: { error: 'Gold is taken.' } }, { status: 200, body: { currency: 'Gems', rate: 1 } }];
+    stubService(serviceBaseUrl, () => answers.shift() ?? { status: 500 });
+    render(<Screen />, { wrapper: withSession() });
+    fireEvent.change(screen.getByLabelText('Currency'), { target: { value: 'Gold' } });
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Save changes' })));
+    const bar = screen.getByRole('region', { name: 'Unsaved changes' });
+    const shown = [...bar.querySelectorAll('button, [role="alert"]')].map((element) => element.textContent);
+    expect(shown).toEqual(['Save changes', 'Undo changes', 'Gold is taken.']);
+
+    fireEvent.click(screen.getByRole('button', { name: 'Undo changes' }));
+    expect(screen.getByLabelText('Currency')).toHaveProperty('value', 'Gems');
+    expect(screen.getByRole('alert').textContent).toBe('Gold is taken.');
+    expect(screen.queryByRole('button', { name: 'Undo changes' })).toBeNull();
+
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Save changes' })));
+    expect(screen.queryByRole('region', { name: 'Unsaved changes' })).toBeNull();
   });
 
   it('leaving with unsaved changes asks first: "Keep editing" stays, "Leave" goes where the user wanted', () => {

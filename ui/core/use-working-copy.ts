@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { mayBeStale, versionOf, withVersion } from './record-version.ts';
 import { failureText, request } from './request.ts';
 import { useSession } from './session-context.ts';
 
@@ -13,12 +14,15 @@ export interface WorkingCopy<T> {
   /** A newer saved value arrived (someone else saved) while the copy was dirty; the copy was kept. */
   readonly changedElsewhere: boolean;
   readonly saving: boolean;
-  /** The service's text of the last failed save; cleared when the next save starts or the copy is reverted. */
+  /** The service's text of the last failed save; cleared when the next save starts (undo keeps it). */
   readonly error: string | null;
   edit: (change: (copy: T) => T) => void;
   /** Puts the saved value back into the copy. */
   revert: () => void;
-  /** Sends the normalised copy; on failure nothing is lost and `error` says why. */
+  /**
+   * Sends the normalised copy with the version of the saved value it was made from; on failure nothing is lost and
+   * `error` says why.
+   */
   save: () => Promise<void>;
 }
 
@@ -31,6 +35,11 @@ export interface WorkingCopyOptions<T> {
   normalise?: (copy: T) => T;
   /** Told of the saved value after a save (a reload of the screen's data, say). */
   onSaved?: (saved: T) => unknown;
+  /**
+   * Reads the record again (the screen's reload). Asked for when a save is refused because the record may have been
+   * saved elsewhere meanwhile: the newer value then arrives as `loaded`, the copy is kept and flagged.
+   */
+  reload?: () => unknown;
 }
 
 interface CopyState<T> {
@@ -45,6 +54,12 @@ const sameValue = (a: unknown, b: unknown): boolean =>
   a === b || (a !== undefined && b !== undefined && JSON.stringify(a) === JSON.stringify(b));
 
 /**
+ * The copy as compared with the saved value and sent: normalised, and with the saved value's version, since the copy
+ * keeps the one it was first loaded with while a newer saved value is the one it now stands on.
+ */
+const asSent = <T,>(copy: T, saved: T | undefined, normalise: (copy: T) => T): T => withVersion(normalise(copy), versionOf(saved));
+
+/**
  * The working copy of `loaded` (the screen's data) for an edit form, saved with `save` and shown with `SaveBar`.
  * When a newer `loaded` arrives, a clean copy follows it; a dirty one is kept and marked `changedElsewhere`, so a
  * save never overwrites someone else's change unseen.
@@ -53,7 +68,7 @@ export function useWorkingCopy<T>(loaded: T | undefined, options: WorkingCopyOpt
   const { path, method = 'PUT' } = options;
   const normalise = options.normalise ?? ((copy: T) => copy);
   const [state, setState] = useState<CopyState<T>>(() => ({ loaded, saved: loaded, copy: loaded, changedElsewhere: false }));
-  const isDirty = (s: CopyState<T>) => s.copy !== undefined && !sameValue(normalise(s.copy), s.saved);
+  const isDirty = (s: CopyState<T>) => s.copy !== undefined && !sameValue(asSent(s.copy, s.saved, normalise), s.saved);
 
   let shown = state;
   // Only a new value counts (a poll bringing the same record again is no change); one equal to what was saved
@@ -73,9 +88,9 @@ export function useWorkingCopy<T>(loaded: T | undefined, options: WorkingCopyOpt
   }
 
   const { session } = useSession();
-  const latest = useRef({ session, normalise, onSaved: options.onSaved });
+  const latest = useRef({ session, normalise, onSaved: options.onSaved, reload: options.reload, saved: shown.saved });
   useEffect(() => {
-    latest.current = { session, normalise, onSaved: options.onSaved };
+    latest.current = { session, normalise, onSaved: options.onSaved, reload: options.reload, saved: shown.saved };
   });
   const mounted = useRef(false);
   useEffect(() => {
@@ -88,7 +103,7 @@ export function useWorkingCopy<T>(loaded: T | undefined, options: WorkingCopyOpt
   const [error, setError] = useState<string | null>(null);
 
   const dirty = useMemo(
-    () => shown.copy !== undefined && !sameValue(normalise(shown.copy), shown.saved),
+    () => shown.copy !== undefined && !sameValue(asSent(shown.copy, shown.saved, normalise), shown.saved),
     // `normalise` is a screen's pure function; a new one each render must not mean a new comparison.
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [shown.copy, shown.saved],
@@ -98,8 +113,8 @@ export function useWorkingCopy<T>(loaded: T | undefined, options: WorkingCopyOpt
     setState((previous) => (previous.copy === undefined ? previous : { ...previous, copy: change(previous.copy) }));
   }, []);
 
+  // The last failure's text stays until the next save, so undoing does not hide why the save was refused.
   const revert = useCallback(() => {
-    setError(null);
     setState((previous) => ({ ...previous, copy: previous.saved, changedElsewhere: false }));
   }, []);
 
@@ -110,14 +125,15 @@ export function useWorkingCopy<T>(loaded: T | undefined, options: WorkingCopyOpt
 
   const save = useCallback(async () => {
     const sent = copyRef.current;
-    const { session: current, normalise: norm } = latest.current;
+    const { session: current, normalise: norm, saved: base } = latest.current;
     if (sent === undefined) return;
+    const version = versionOf(base);
     setError(null);
     setSaving(true);
     try {
       if (!current) throw new Error('You are signed out.');
-      const body = norm(sent);
-      const answer = await request<T>(current, method, path, body);
+      const body = asSent(sent, base, norm);
+      const answer = await request<T>(current, method, path, body, { version });
       const saved = answer === undefined ? body : answer;
       if (mounted.current) {
         // The copy becomes the saved value unless it was edited while the save was on its way.
@@ -138,6 +154,7 @@ export function useWorkingCopy<T>(loaded: T | undefined, options: WorkingCopyOpt
       if (mounted.current) {
         setError(failureText(failure));
         setSaving(false);
+        if (mayBeStale(failure, version)) void latest.current.reload?.();
       }
     }
   }, [method, path]);

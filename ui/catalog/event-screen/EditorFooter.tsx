@@ -4,9 +4,15 @@ import { InlineConfirm } from '../../core/blocks/InlineConfirm.tsx';
 import type { RecordEditorProps } from './use-event-records.ts';
 import './editor-footer.css';
 
+export const changedElsewhereTexts = {
+  note: 'Someone else saved this meanwhile. Save changes puts yours over theirs.',
+  showTheirs: 'Show theirs',
+} as const;
+
 /**
- * The footer of an event screen's editor: "Create …" or "Save changes", "Cancel" for a record not yet created, the
- * screen's own controls (`children`), and the delete asked in place. Any running save, run or delete disables all.
+ * The footer of a catalog editor: "Create …" or "Save changes", "Cancel" for a record not yet created, the screen's
+ * own controls (`children`), and the delete asked in place; under them, when someone else saved the record while it
+ * held changes, a note with the choice to see theirs. Any running save, run or delete disables all.
  */
 export function EditorFooter({
   editor,
@@ -16,7 +22,7 @@ export function EditorFooter({
   deleteQuestion,
   children,
 }: {
-  editor: Pick<RecordEditorProps<unknown>, 'isNew' | 'changed' | 'running' | 'onSave' | 'onCancel' | 'onDelete'>;
+  editor: Pick<RecordEditorProps<unknown>, 'isNew' | 'changed' | 'changedElsewhere' | 'running' | 'onSave' | 'onDiscard' | 'onCancel' | 'onDelete'>;
   /** Save stays disabled. */
   invalid: boolean;
   /** "Create hunt". */
@@ -27,7 +33,7 @@ export function EditorFooter({
   deleteQuestion: string;
   children?: ReactNode;
 }) {
-  const { isNew, changed, running, onSave, onCancel, onDelete } = editor;
+  const { isNew, changed, changedElsewhere, running, onSave, onDiscard, onCancel, onDelete } = editor;
   const busy = running.size > 0;
   const saving = running.has('save');
   return (
@@ -58,6 +64,14 @@ export function EditorFooter({
             onConfirm={onDelete}
           />
         </span>
+      )}
+      {changedElsewhere && changed && (
+        <p className="editor-footer-note" role="status">
+          {changedElsewhereTexts.note}
+          <button type="button" className="button button-secondary button-small" disabled={busy} onClick={onDiscard}>
+            {changedElsewhereTexts.showTheirs}
+          </button>
+        </p>
       )}
     </div>
   );

@@ -19,6 +19,7 @@ export interface ListedRow {
  */
 export function ListBesideEditor<R extends { readonly id: string }>({
   error,
+  errorTakesFocus = false,
   onRetry,
   scoped,
   unsaved,
@@ -31,6 +32,8 @@ export function ListBesideEditor<R extends { readonly id: string }>({
   children,
 }: {
   error: string | null;
+  /** A refused change: the banner is brought into view and focused. */
+  errorTakesFocus?: boolean;
   onRetry: () => void;
   scoped: boolean;
   /** Leaving the screen asks first. */
@@ -49,7 +52,7 @@ export function ListBesideEditor<R extends { readonly id: string }>({
   const leaving = useLeaveGuard(unsaved);
   return (
     <>
-      {error !== null && <ErrorBanner message={error} retry={onRetry} />}
+      {error !== null && <ErrorBanner message={error} retry={onRetry} takeFocus={errorTakesFocus} />}
       {scoped && <p className="events-scope-note">{eventScopeNote}</p>}
       {leaving.destination !== null && <LeaveQuestion onStay={leaving.stay} onLeave={leaving.leave} />}
       <div className="events-columns">

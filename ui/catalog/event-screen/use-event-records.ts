@@ -9,11 +9,15 @@ export interface RecordEditorProps<D> {
   draft: D;
   isNew: boolean;
   changed: boolean;
+  /** A newer version was saved elsewhere while the draft held changes (kept). */
+  changedElsewhere: boolean;
   /** Which of save, run and delete is out; any one disables them all. */
   running: ReadonlySet<string>;
   readOnly: boolean;
   onChange: (draft: D) => void;
   onSave: () => void;
+  /** Puts the saved record back (after a change elsewhere: theirs). */
+  onDiscard: () => void;
   onCancel: () => void;
   onDelete: () => Promise<unknown>;
 }
@@ -29,6 +33,8 @@ export interface EventRecords<F, R, D> {
   /** The list's state for `ListBesideEditor`. */
   list: {
     error: string | null;
+    /** The error is a refused save, run or delete: the banner is brought into view and focused. */
+    errorTakesFocus: boolean;
     onRetry: () => void;
     scoped: boolean;
     unsaved: boolean;
@@ -42,10 +48,13 @@ export interface EventRecords<F, R, D> {
 /**
  * An event screen's records: the events feed, the user's rights, the actions that change the records (each one
  * clears the errors first) and the record open beside the list. `newDraft` is given the feed as it is when "New" is
- * pressed.
+ * pressed; `recordsOf` finds the screen's records in the feed, so the open one follows newer versions.
  */
 export function useEventRecords<F extends EventsFeedAnswer<unknown, unknown, unknown>, R extends { readonly id: string }, D>(
-  options: Omit<OpenRecordOptions<R, D>, 'actions' | 'beforeSend' | 'newDraft'> & { newDraft: (feed: F | undefined) => D },
+  options: Omit<OpenRecordOptions<R, D>, 'actions' | 'beforeSend' | 'newDraft' | 'records' | 'reload'> & {
+    newDraft: (feed: F | undefined) => D;
+    recordsOf: (feed: F) => readonly R[];
+  },
 ): EventRecords<F, R, D> {
   const feed = useEventsFeed<F>();
   const rights = useEventEditRights();
@@ -54,7 +63,8 @@ export function useEventRecords<F extends EventsFeedAnswer<unknown, unknown, unk
     feed.setError(null);
     actions.clearError();
   };
-  const editing = useOpenRecord<R, D>({ ...options, actions, beforeSend: clearErrors, newDraft: () => options.newDraft(feed.data) });
+  const records = feed.data === undefined ? undefined : options.recordsOf(feed.data);
+  const editing = useOpenRecord<R, D>({ ...options, actions, beforeSend: clearErrors, newDraft: () => options.newDraft(feed.data), records, reload: feed.reload });
   const { open } = editing;
   return {
     feed,
@@ -64,6 +74,7 @@ export function useEventRecords<F extends EventsFeedAnswer<unknown, unknown, unk
     clearErrors,
     list: {
       error: feed.error ?? actions.error,
+      errorTakesFocus: feed.error === null && actions.error !== null,
       onRetry: () => {
         clearErrors();
         void feed.reload();
@@ -77,10 +88,12 @@ export function useEventRecords<F extends EventsFeedAnswer<unknown, unknown, unk
       draft: open.draft,
       isNew: open.id === null,
       changed: editing.changed,
+      changedElsewhere: open.changedElsewhere,
       running: actions.running,
       readOnly: !rights.canEdit,
       onChange: editing.edit,
       onSave: editing.save,
+      onDiscard: editing.discard,
       onCancel: editing.close,
       onDelete: editing.remove,
     },

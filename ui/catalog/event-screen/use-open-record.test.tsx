@@ -108,3 +108,62 @@ describe('the open record of a list-beside-editor screen', () => {
     expect(result.current.runNow.status).toBeNull();
   });
 });
+
+describe('the open record and versions saved elsewhere', () => {
+  interface Versioned extends Thing {
+    version: number;
+  }
+
+  function renderVersioned(first: readonly Versioned[]) {
+    const reload = vi.fn();
+    const view = renderHook(
+      ({ records }: { records: readonly Versioned[] }) => {
+        const actions = useServiceAction();
+        return useOpenRecord<Versioned, Draft>({
+          actions,
+          collectionPath: '/things',
+          recordPath: (id) => `/things/${id}`,
+          newDraft: () => ({ name: '' }),
+          draftOf: ({ name }) => ({ name }),
+          bodyOf: (draft) => ({ name: draft.name.trim() }),
+          beforeSend: () => undefined,
+          records,
+          reload,
+        });
+      },
+      { initialProps: { records: first }, wrapper: withSession() },
+    );
+    return { ...view, reload };
+  }
+
+  it('a save names its version; refused as stale, the draft stays and the newer record is flagged until shown', async () => {
+    const calls = stubService(serviceBaseUrl, () => ({ status: 409, body: { error: 'Changed elsewhere.' } }));
+    const mine: Versioned = { id: 'a', name: 'Alpha', version: 3 };
+    const { result, rerender, reload } = renderVersioned([mine]);
+    act(() => result.current.show(mine));
+    act(() => result.current.edit({ name: 'Mine' }));
+    act(() => result.current.save());
+    await settle();
+    expect(calls[0]?.headers['if-match']).toBe('"3"');
+    expect(reload).toHaveBeenCalledOnce();
+
+    rerender({ records: [{ id: 'a', name: 'Theirs', version: 4 }] });
+    expect(result.current.open).toMatchObject({ draft: { name: 'Mine' }, version: 4, changedElsewhere: true });
+    expect(result.current.changed).toBe(true);
+
+    act(() => result.current.discard());
+    expect(result.current.open).toMatchObject({ draft: { name: 'Theirs' }, changedElsewhere: false });
+    expect(result.current.changed).toBe(false);
+  });
+
+  it('a draft without changes follows a newer version; an older or equal one changes nothing', () => {
+    stubService(serviceBaseUrl, () => ({ status: 500 }));
+    const first: Versioned = { id: 'a', name: 'Alpha', version: 3 };
+    const { result, rerender } = renderVersioned([first]);
+    act(() => result.current.show(first));
+    rerender({ records: [{ id: 'a', name: 'Older', version: 2 }] });
+    expect(result.current.open).toMatchObject({ draft: { name: 'Alpha' }, version: 3 });
+    rerender({ records: [{ id: 'a', name: 'Newer', version: 5 }] });
+    expect(result.current.open).toMatchObject({ draft: { name: 'Newer' }, version: 5, changedElsewhere: false });
+  });
+});

@@ -21,6 +21,7 @@ export function GiveawaysScreen() {
     newDraft: newGiveaway,
     draftOf,
     bodyOf: giveawayBody,
+    recordsOf: (data) => data.giveaways,
   });
   const { open } = editing;
   const runNow = useRunNow(open, { actions, runPath: (id) => servicePath`/account/giveaways/${id}/run`, beforeSend: clearErrors, onRefused: () => void feed.reload() });

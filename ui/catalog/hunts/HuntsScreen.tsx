@@ -19,6 +19,7 @@ export function HuntsScreen() {
     newDraft: (data) => newHunt(data?.servers[0]?.id ?? ''),
     draftOf,
     bodyOf: huntBody,
+    recordsOf: (data) => data.hunts,
   });
   const { open } = editing;
   const runNow = useRunNow(open, { actions, runPath: (id) => servicePath`/account/hunts/${id}/run`, beforeSend: clearErrors, onRefused: () => void feed.reload() });

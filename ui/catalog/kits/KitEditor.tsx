@@ -1,6 +1,4 @@
-import { LoaderCircle } from 'lucide-react';
 import { useEffect, useId, useRef, useState } from 'react';
-import { InlineConfirm } from '../../core/blocks/InlineConfirm.tsx';
 import { Section } from '../../core/blocks/Section.tsx';
 import { Switch } from '../../core/blocks/Switch.tsx';
 import type { ServerRecord } from '../../core/overview-types.ts';
@@ -10,10 +8,10 @@ import { ItemPicker } from '../../shared/catalog/ItemPicker.tsx';
 import { newKitItem } from '../../shared/kit-item/kit-item.ts';
 import { KitItemsTable } from '../../shared/kit-item/KitItemsTable.tsx';
 import { ServerChips } from '../../shared/server-chips/ServerChips.tsx';
+import { EditorFooter } from '../event-screen/EditorFooter.tsx';
 import { KitDinoRow } from './KitDinoRow.tsx';
 import { KitRulesEditor } from './KitRulesEditor.tsx';
 import { dinosNote, itemsNote, kitTexts, nameProblem, rulesProblem, typedKitName, type CountNote, type DinoDelivery, type KitBody, type KitDino } from './kit-form.ts';
-import '../event-screen/editor-footer.css';
 
 const deliveries: readonly [DinoDelivery, string, string][] = [
   ['unclaim', 'Unclaim (recommended)', 'The bot spawns the dinos next to the player and unclaims them for the player to claim. Fast, and works on every dino.'],
@@ -36,8 +34,13 @@ export interface KitEditorProps {
   body: KitBody;
   isNew: boolean;
   changed: boolean;
-  busy: boolean;
+  /** Someone else saved the kit while it held changes (kept). */
+  changedElsewhere: boolean;
+  /** Which of save and delete is out. */
+  running: ReadonlySet<string>;
   readOnly: boolean;
+  /** Why a user who may change kits may not change this one (it reaches servers outside theirs). */
+  readOnlyReason?: string | null;
   /** A user limited to some servers is not offered "All servers". */
   allowAllServers: boolean;
   servers: readonly ServerRecord[];
@@ -53,7 +56,7 @@ export interface KitEditorProps {
 
 /** One kit: name, servers, items, dinos, rules, and the footer that saves, discards or deletes it. */
 export function KitEditor(props: KitEditorProps) {
-  const { body, isNew, changed, busy, readOnly, catalog, onChange } = props;
+  const { body, isNew, changed, readOnly, catalog, onChange } = props;
   const [picker, setPicker] = useState<'item' | 'dino' | null>(null);
   const nameField = useRef<HTMLInputElement>(null);
   const nameId = useId();
@@ -62,11 +65,12 @@ export function KitEditor(props: KitEditorProps) {
   }, [isNew]);
 
   const name = nameProblem(body.name);
-  const blocked = busy || !changed || name.blocks || rulesProblem(body.rules) !== null;
+  const invalid = name.blocks || rulesProblem(body.rules) !== null;
   const set = (change: Partial<KitBody>) => onChange({ ...body, ...change });
 
   return (
     <div className="kit-editor" role="group" aria-label={isNew ? 'New kit' : `/kit ${body.name}`}>
+      {props.readOnlyReason && <p className="kits-strip tinted tinted-warn">{props.readOnlyReason}</p>}
       <div className="kit-name-row">
         <div className="kit-name-field">
           <label htmlFor={nameId} className="form-field-label">
@@ -154,37 +158,19 @@ export function KitEditor(props: KitEditorProps) {
       <KitRulesEditor rules={body.rules} currency={props.currency} pointsOn={props.pointsOn} readOnly={readOnly} onChange={(rules) => set({ rules })} />
 
       {!readOnly && (
-        <div className="editor-footer">
-          <button type="button" className="button button-primary" disabled={blocked} aria-busy={busy || undefined} onClick={props.onSave}>
-            {busy && <LoaderCircle className="spin" size={14} aria-hidden="true" />}
-            {busy ? 'Saving…' : isNew ? 'Create kit' : 'Save changes'}
-          </button>
-          {!isNew && changed && (
-            <button type="button" className="button button-secondary" disabled={busy} onClick={props.onDiscard}>
+        <EditorFooter
+          editor={props}
+          invalid={invalid}
+          createLabel="Create kit"
+          deleteLabel="Delete kit"
+          deleteQuestion={`Delete /kit ${body.name}?`}
+        >
+          {!isNew && changed && !props.changedElsewhere && (
+            <button type="button" className="button button-secondary" disabled={props.running.size > 0} onClick={props.onDiscard}>
               Discard changes
             </button>
           )}
-          {isNew && (
-            <button type="button" className="button button-secondary" disabled={busy} onClick={props.onCancel}>
-              Cancel
-            </button>
-          )}
-          {!isNew && (
-            <span className="editor-footer-end">
-              <InlineConfirm
-                label="Delete"
-                question={`Delete /kit ${body.name}?`}
-                busy={busy}
-                onConfirm={props.onDelete}
-                trigger={(ask) => (
-                  <button type="button" className="button button-danger" disabled={busy} onClick={ask}>
-                    Delete kit
-                  </button>
-                )}
-              />
-            </span>
-          )}
-        </div>
+        </EditorFooter>
       )}
     </div>
   );

@@ -78,7 +78,8 @@ describe('Kits', () => {
     fireEvent.change(screen.getByLabelText('Cost in Gems'), { target: { value: '250' } });
     fireEvent.click(screen.getByRole('button', { name: 'Create kit' }));
     await settle();
-    expect(screen.getByText("There's already a kit called /kit pvp.")).toBeTruthy();
+    // Said where the user looks: the banner at the top of the long editor is brought into view and focused.
+    expect(document.activeElement?.textContent).toContain("There's already a kit called /kit pvp.");
     expect(nameField().value).toBe('pvp');
     expect(screen.getByLabelText<HTMLInputElement>('Cost in Gems').value).toBe('250');
     const sent = JSON.parse(calls.find((call) => call.method === 'POST')?.body ?? '{}') as Record<string, unknown>;
@@ -96,6 +97,24 @@ describe('Kits', () => {
     expect(within(chips).queryByRole('button', { name: 'Scorched PvP' })).toBeNull();
     fireEvent.click(within(chips).getByRole('button', { name: 'Island PvE' }));
     expect(screen.getByText('Pick at least one server, or nobody can claim this kit.')).toBeTruthy();
+  });
+
+  it('a limited user sees kits that reach beyond its servers read-only, with the reason', async () => {
+    const kits = [kit('k1', 'pvp'), kit('k3', 'island', { serverIds: ['s1'] }), kit('k4', 'both', { serverIds: ['s1', 's2'] })];
+    renderScreen((call) => (call.method === 'GET' && call.path === '/account/kits' ? { status: 200, body: kits } : undefined), sessionFixture({ owner: false, permissions: ['commands.edit'], serverIds: ['s1'] }));
+    await settle();
+    for (const [name, reason] of [
+      ['pvp', 'This kit is for all servers, so only users with every server can change it.'],
+      ['both', "This kit is also on servers you can't manage, so only users with those servers can change it."],
+    ] as const) {
+      openKit(name);
+      expect(screen.getByText(reason)).toBeTruthy();
+      expect(nameField().disabled).toBe(true);
+      expect(screen.queryByRole('button', { name: 'Delete kit' })).toBeNull();
+    }
+    openKit('island');
+    expect(nameField().disabled).toBe(false);
+    expect(screen.getByRole('button', { name: 'Delete kit' })).toBeTruthy();
   });
 
   it('without the right the editor is read-only and offers no buttons', async () => {

@@ -12,19 +12,11 @@ import { servicePath } from '../../core/service-path.ts';
 import { useCatalog } from '../../shared/catalog/use-catalog.ts';
 import { useEconomyValues } from '../../shared/economy/use-economy-values.ts';
 import { counted } from '../../shared/kit-item/kit-item.ts';
+import { useOpenRecord } from '../event-screen/use-open-record.ts';
 import { KitEditor } from './KitEditor.tsx';
 import { KitList } from './KitList.tsx';
-import { bodyOf, bodyText, kitsPath, newKit, requestBody, type Kit, type KitBody } from './kit-form.ts';
+import { bodyOf, kitScopeReason, kitsPath, kitWithin, newKit, requestBody, type Kit, type KitBody } from './kit-form.ts';
 import './kits-screen.css';
-
-interface OpenKit {
-  id: string | null;
-  body: KitBody;
-  /** The body as last loaded or saved, as JSON text; empty for a kit not yet created. */
-  savedText: string;
-  /** Bumped on every open, so the editor starts afresh (pickers closed, no delete asked). */
-  generation: number;
-}
 
 type Target = { kind: 'kit'; kit: Kit } | { kind: 'new' };
 
@@ -39,50 +31,34 @@ export function KitsScreen() {
   const access = useAccess();
   const mayEdit = access.gate('editKits').allowed;
   const actions = useServiceAction(list.reload);
-  const [open, setOpen] = useState<OpenKit | null>(null);
-  const [pending, setPending] = useState<Target | null>(null);
-
-  const changed = open !== null && bodyText(open.body) !== open.savedText;
-  const leaving = useLeaveGuard(changed && mayEdit);
-  const busy = actions.running.has('save') || actions.running.has('delete');
   const kits = list.data;
+  const editing = useOpenRecord<Kit, KitBody>({
+    actions,
+    collectionPath: kitsPath,
+    recordPath: (id) => servicePath`/account/kits/${id}`,
+    newDraft: () => newKit(access.serverIds),
+    draftOf: bodyOf,
+    bodyOf: requestBody,
+    beforeSend: actions.clearError,
+    records: kits,
+    reload: list.reload,
+  });
+  const { open, changed } = editing;
+  const [pending, setPending] = useState<Target | null>(null);
+  // A limited user may change only kits that stay within its own servers (the service refuses the rest).
+  const outOfScope = open?.saved != null && !kitWithin(open.saved.serverIds, access.serverIds);
+  const mayEditOpen = mayEdit && !outOfScope;
+
+  const leaving = useLeaveGuard(changed && mayEditOpen);
 
   const show = (target: Target) => {
     actions.clearError();
     setPending(null);
-    setOpen((previous) => {
-      const generation = (previous?.generation ?? 0) + 1;
-      if (target.kind === 'new') return { id: null, body: newKit(access.serverIds), savedText: '', generation };
-      const body = bodyOf(target.kit);
-      return { id: target.kit.id, body, savedText: bodyText(body), generation };
-    });
+    editing.show(target.kind === 'new' ? null : target.kit);
   };
   const request = (target: Target) => {
-    if (changed && mayEdit) setPending(target);
+    if (changed && mayEditOpen) setPending(target);
     else show(target);
-  };
-
-  const save = () => {
-    if (!open) return;
-    const sent = open.body;
-    const method = open.id === null ? 'POST' : 'PATCH';
-    const path = open.id === null ? kitsPath : servicePath`/account/kits/${open.id}`;
-    actions.run<Kit>('save', method, path, requestBody(sent)).then(
-      (answer) => {
-        if (!answer) return;
-        const body = bodyOf(answer);
-        setOpen((previous) => (previous === null ? previous : { ...previous, id: answer.id, body, savedText: bodyText(body) }));
-      },
-      // The page's banner says why; the editor keeps the kit as typed.
-      () => undefined,
-    );
-  };
-  const remove = () => {
-    if (!open || open.id === null) return Promise.resolve();
-    return actions.run('delete', 'DELETE', servicePath`/account/kits/${open.id}`).then(
-      () => setOpen(null),
-      () => undefined,
-    );
   };
 
   const costlyKitOn = kits?.some((kit) => kit.enabled && (kit.rules.cost ?? 0) > 0) ?? false;
@@ -106,10 +82,10 @@ export function KitsScreen() {
       />
       {list.error !== null && <ErrorBanner message={list.error} retry={list.retry} />}
       {catalog.error !== null && <ErrorBanner message={catalog.error} retry={catalog.retry} />}
-      {actions.error !== null && <ErrorBanner message={actions.error} />}
+      {actions.error !== null && <ErrorBanner message={actions.error} takeFocus />}
       {pending !== null && open !== null && (
         <div className="kits-strip tinted tinted-warn" role="group" aria-label="Unsaved changes">
-          <span className="kits-strip-text">/kit {open.body.name === '' ? '(new)' : open.body.name} has changes that aren&apos;t saved.</span>
+          <span className="kits-strip-text">/kit {open.draft.name === '' ? '(new)' : open.draft.name} has changes that aren&apos;t saved.</span>
           <button type="button" className="button button-secondary button-small" onClick={() => setPending(null)}>
             Keep editing
           </button>
@@ -145,21 +121,23 @@ export function KitsScreen() {
           ) : (
             <KitEditor
               key={open.generation}
-              body={open.body}
+              body={open.draft}
               isNew={open.id === null}
               changed={changed}
-              busy={busy}
-              readOnly={!mayEdit}
+              changedElsewhere={open.changedElsewhere}
+              running={actions.running}
+              readOnly={!mayEditOpen}
+              readOnlyReason={mayEdit && outOfScope ? kitScopeReason(open.saved?.serverIds ?? null) : null}
               allowAllServers={access.everyServer}
               servers={(servers ?? noServers).filter((server) => access.coversServer(server.id))}
               catalog={catalog.data}
               currency={currency}
               pointsOn={pointsOn}
-              onChange={(body) => setOpen((previous) => (previous === null ? previous : { ...previous, body }))}
-              onSave={save}
-              onDiscard={() => setOpen((previous) => (previous === null ? previous : { ...previous, body: JSON.parse(previous.savedText) as KitBody }))}
-              onCancel={() => setOpen(null)}
-              onDelete={remove}
+              onChange={editing.edit}
+              onSave={editing.save}
+              onDiscard={editing.discard}
+              onCancel={editing.close}
+              onDelete={editing.remove}
             />
           )}
         </div>

@@ -136,6 +136,8 @@ export const kitTexts = {
   noDays: 'Pick at least one day.',
   playHours: 'The most hours played has to be more than the least.',
   serversWarning: 'Pick at least one server, or nobody can claim this kit.',
+  allServersReadOnly: 'This kit is for all servers, so only users with every server can change it.',
+  elsewhereReadOnly: "This kit is also on servers you can't manage, so only users with those servers can change it.",
 } as const;
 
 /** Whether the name blocks saving, and the message to show (none for an empty name). */
@@ -231,6 +233,17 @@ export function limitEdit(current: ClaimLimit | null, limit: number | null): Cla
 }
 
 /** The JSON text the editor compares to tell whether a kit has changes. */
+/** Whether a user limited to `own` servers (null: every server) may change a kit on `serverIds`: only one within them. */
+export function kitWithin(serverIds: readonly string[] | null, own: readonly string[] | null): boolean {
+  if (own === null) return true;
+  return serverIds !== null && serverIds.every((id) => own.includes(id));
+}
+
+/** Why a limited user sees a kit read-only. */
+export function kitScopeReason(serverIds: readonly string[] | null): string {
+  return serverIds === null ? kitTexts.allServersReadOnly : kitTexts.elsewhereReadOnly;
+}
+
 export function bodyText(body: KitBody): string {
   return JSON.stringify(requestBody(body));
 }

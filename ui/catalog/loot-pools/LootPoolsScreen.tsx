@@ -19,6 +19,7 @@ export function LootPoolsScreen({ catalogLoader = loadCatalog }: { catalogLoader
     newDraft: () => ({ name: '', entries: [] }),
     draftOf,
     bodyOf: poolBody,
+    recordsOf: (data) => data.pools,
   });
   const catalog = useCatalog(catalogLoader);
   const { open } = editing;
@@ -36,6 +37,7 @@ export function LootPoolsScreen({ catalogLoader = loadCatalog }: { catalogLoader
       <ListBesideEditor
         {...list}
         error={feed.error ?? catalog.error ?? actions.error}
+        errorTakesFocus={feed.error === null && catalog.error === null && actions.error !== null}
         onRetry={() => {
           if (catalog.error !== null) catalog.retry();
           list.onRetry();

@@ -40,7 +40,7 @@ export function CrossChatScreen() {
   const gate = useAccess().gate('editModeration');
   const mayEdit = gate.allowed;
 
-  const { bar: form, storedEnabled, switching, setEnabled } = useSwitchedCopy<CrossChatSettings>(loaded.data, crossChatPath, normaliseCrossChat);
+  const { bar: form, storedEnabled, switching, setEnabled } = useSwitchedCopy<CrossChatSettings>(loaded.data, crossChatPath, normaliseCrossChat, loaded.reload);
   const serverIdsNow = servers.map((server) => server.id);
   const invalid = form.copy !== undefined && crossChatInvalid(normaliseCrossChat(form.copy, storedEnabled), serverIdsNow);
 

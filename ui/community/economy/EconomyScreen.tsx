@@ -27,7 +27,7 @@ export function EconomyScreen() {
   const mayEdit = gate.allowed;
 
   // The "Points on" switch saves at once, the rest with the SaveBar.
-  const { bar: form, storedEnabled, switching, setEnabled } = useSwitchedCopy<EconomySettings>(loaded.data?.settings, economyPath, normaliseEconomy);
+  const { bar: form, storedEnabled, switching, setEnabled } = useSwitchedCopy<EconomySettings>(loaded.data?.settings, economyPath, normaliseEconomy, loaded.reload);
 
   const zones = useMemo(() => new Set(timeZoneNames()), []);
   const zoneList = useMemo(() => [...zones], [zones]);

@@ -44,8 +44,8 @@ export function ModerationScreen() {
   const loaded = useServiceData<ModerationAnswer>(moderationPath, { pollMs: 30_000 });
   const gate = useAccess().gate('editModeration');
   const readOnly = !gate.allowed;
-  const chat = useSwitchedCopy<Edited<ChatFilter>>(loaded.data?.chat, chatPath, normaliseChat);
-  const names = useSwitchedCopy<Edited<NameFilter>>(loaded.data?.names, namesPath, normaliseNames);
+  const chat = useSwitchedCopy<Edited<ChatFilter>>(loaded.data?.chat, chatPath, normaliseChat, loaded.reload);
+  const names = useSwitchedCopy<Edited<NameFilter>>(loaded.data?.names, namesPath, normaliseNames, loaded.reload);
 
   return (
     <div className="page-body moderation-screen">

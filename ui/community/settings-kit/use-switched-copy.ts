@@ -16,17 +16,19 @@ export interface SwitchedCopy<T> {
  * A settings record edited as a working copy, with an on switch that saves `enabled` alone at once. The switch's
  * answer is the newest stored record until a load brings a newer one (a poll, where the screen polls). A clean copy
  * follows a newer saved value, a dirty one is kept and flagged, but the switch's own answer never flags it: it is
- * nobody else's save. `normalise` gets the stored `enabled`, since the copy's own is not what Save sends.
+ * nobody else's save. `normalise` gets the stored `enabled`, since the copy's own is not what Save sends. `reload`
+ * reads the record again after a save refused because it may have been saved elsewhere.
  */
 export function useSwitchedCopy<T extends { enabled: boolean }>(
   loaded: T | undefined,
   path: string,
   normalise: (copy: T, storedEnabled: boolean) => T,
+  reload?: () => unknown,
 ): SwitchedCopy<T> {
   const [switched, setSwitched] = useState<{ answer: T; over: T | undefined } | null>(null);
   const stored = switched !== null && switched.over === loaded ? switched.answer : loaded;
   const storedEnabled = stored?.enabled ?? false;
-  const form = useWorkingCopy<T>(stored, { path, normalise: (copy) => normalise(copy, storedEnabled) });
+  const form = useWorkingCopy<T>(stored, { path, normalise: (copy) => normalise(copy, storedEnabled), reload });
   const toggle = useServiceAction();
   const switching = toggle.running.has('enabled');
 

@@ -4,9 +4,18 @@ import './error-banner.css';
 
 /**
  * A failure of the whole screen, with "Try again" when the screen can retry. A retry that returns a promise keeps
- * the button busy until it settles, so a press that fails again still shows it was tried.
+ * the button busy until it settles, so a press that fails again still shows it was tried. With `takeFocus` it is
+ * scrolled into view and focused when it appears or its text changes: for a refusal of something done out of its
+ * sight (a save at the foot of a long editor).
  */
-export function ErrorBanner({ message, retry }: { message: string; retry?: () => void | Promise<unknown> }) {
+export function ErrorBanner({ message, retry, takeFocus = false }: { message: string; retry?: () => void | Promise<unknown>; takeFocus?: boolean }) {
+  const box = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const element = box.current;
+    if (!takeFocus || !element) return;
+    element.focus({ preventScroll: true });
+    if (typeof element.scrollIntoView === 'function') element.scrollIntoView({ block: 'nearest' });
+  }, [takeFocus, message]);
   const [trying, setTrying] = useState(false);
   const mounted = useRef(false);
   useEffect(() => {
@@ -25,7 +34,7 @@ export function ErrorBanner({ message, retry }: { message: string; retry?: () =>
     result.then(settle, settle);
   };
   return (
-    <div role="alert" className="error-banner tinted tinted-err">
+    <div ref={box} role="alert" tabIndex={takeFocus ? -1 : undefined} className="error-banner tinted tinted-err">
       <CircleAlert className="error-banner-icon" size={16} aria-hidden="true" />
       <span className="error-banner-text">{message}</span>
       {retry && (

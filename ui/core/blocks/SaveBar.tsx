@@ -15,9 +15,10 @@ export const saveBarTexts = {
 } as const;
 
 /**
- * The strip at the bottom of an edit form (stays in view while the form scrolls): "Save changes" and
- * "Undo changes" while the copy is dirty, the service's text when a save failed (the edits stay), and the question
- * when the user tries to leave with unsaved changes. Shows nothing while the copy is clean and nothing failed.
+ * The strip at the bottom of an edit form (stays in view while the form scrolls): "Save changes", "Undo changes"
+ * while the copy is dirty, then the service's text when a save failed (the edits stay; undoing keeps the text until
+ * the next save), the note when someone else saved meanwhile, and the question when the user tries to leave with
+ * unsaved changes. Shows nothing while the copy is clean and nothing failed.
  */
 export function SaveBar<T>({ form, invalid = false }: { form: WorkingCopy<T>; /** Save stays disabled. */ invalid?: boolean }) {
   const leaving = useLeaveGuard(form.dirty);
@@ -42,12 +43,6 @@ export function SaveBar<T>({ form, invalid = false }: { form: WorkingCopy<T>; /*
         </div>
       ) : (
         <div className="save-bar-row">
-          <span className="save-bar-text">{form.dirty ? saveBarTexts.unsaved : null}</span>
-          {form.dirty && (
-            <button type="button" className="button button-quiet" disabled={form.saving} onClick={form.revert}>
-              {saveBarTexts.undo}
-            </button>
-          )}
           <button
             type="button"
             className="button button-primary"
@@ -58,14 +53,19 @@ export function SaveBar<T>({ form, invalid = false }: { form: WorkingCopy<T>; /*
             {form.saving && <LoaderCircle className="spin" size={14} aria-hidden="true" />}
             {saveBarTexts.save}
           </button>
+          {form.dirty && (
+            <button type="button" className="button button-secondary" disabled={form.saving} onClick={form.revert}>
+              {saveBarTexts.undo}
+            </button>
+          )}
+          {form.error !== null && (
+            <p role="alert" className="save-bar-error">
+              {form.error}
+            </p>
+          )}
         </div>
       )}
       {form.changedElsewhere && <p className="save-bar-note">{saveBarTexts.changedElsewhere}</p>}
-      {form.error !== null && (
-        <p role="alert" className="save-bar-error">
-          {form.error}
-        </p>
-      )}
     </div>
   );
 }
