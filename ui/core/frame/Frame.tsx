@@ -1,5 +1,6 @@
 import { useLayoutEffect, useRef, type ReactNode } from 'react';
 import { buildSettings } from '../../build-settings.ts';
+import { PaletteKeys } from '../palette/PaletteKeys.tsx';
 import { useSession } from '../session-context.ts';
 import { FrameFooter } from './FrameFooter.tsx';
 import { Navigation } from './Navigation.tsx';
@@ -28,6 +29,7 @@ export function Frame({ path, children }: { path: string | null; children: React
       <main ref={content} className="frame-content">
         {children}
       </main>
+      <PaletteKeys />
     </div>
   );
 }
