@@ -49,7 +49,7 @@ export function CommandsScreen() {
     <div className="page-body commands-screen">
       <PageHeader title="Commands" status="Other commands players type in chat. Cooldowns are per player, and only start once a command works." />
       {loaded.error !== null && <ErrorBanner message={loaded.error} retry={loaded.retry} />}
-      {actions.error !== null && <ErrorBanner message={actions.error} />}
+      {actions.error !== null && <ErrorBanner message={actions.error} takeFocus />}
       {gate.holds && gate.scoped && <p className="commands-scope-note tinted tinted-warn">These work on all the account&apos;s servers, so only users with every server can change them.</p>}
       <div className="panel commands-panel" role="region" aria-label="Player commands">
         <Section title="Player commands">

@@ -90,6 +90,7 @@ export function TrackersScreen() {
       {failure !== null && (
         <ErrorBanner
           message={failure}
+          takeFocus={actions.error !== null}
           retry={() => {
             actions.clearError();
             loaded.retry();

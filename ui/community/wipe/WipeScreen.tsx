@@ -112,7 +112,7 @@ function WipeWork({ limited }: { limited: boolean }) {
   return (
     <div className="page-body wipe-screen">
       <PageHeader title={texts.title} status={texts.status} />
-      {actions.error !== null && <ErrorBanner message={actions.error} />}
+      {actions.error !== null && <ErrorBanner message={actions.error} takeFocus />}
       {cleared !== null && (
         <p role="status" className="tinted tinted-ok wipe-cleared">
           {clearedText(cleared)}

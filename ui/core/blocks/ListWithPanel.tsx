@@ -6,8 +6,9 @@ export const sideBySideQuery = '(min-width: 1180px)';
 
 /**
  * A list with its side panel: side by side from a window width of 1180 px (the panel then stays in view while the
- * list scrolls), the panel under the list when narrower (scrolled into view when it opens or shows another record),
- * the list alone while no panel is open.
+ * list scrolls), the panel under the list when narrower (its top scrolled into view when it opens or shows another
+ * record, and the focus moved into it unless already there, so keyboard and screen reader follow), the list alone
+ * while no panel is open.
  */
 export function ListWithPanel({
   list,
@@ -29,7 +30,10 @@ export function ListWithPanel({
     const box = panelBox.current;
     if (!open || !box || typeof box.scrollIntoView !== 'function') return;
     if (typeof window.matchMedia === 'function' && window.matchMedia(sideBySideQuery).matches) return;
-    box.scrollIntoView({ block: 'nearest' });
+    box.scrollIntoView({ block: 'start' });
+    // A form that put the focus on its first field keeps it.
+    if (box.contains(document.activeElement)) return;
+    box.querySelector<HTMLElement>('[tabindex="-1"]')?.focus({ preventScroll: true });
   }, [open, panelKey]);
   return (
     <div className={open ? 'list-with-panel list-with-panel-open' : 'list-with-panel'} style={style}>

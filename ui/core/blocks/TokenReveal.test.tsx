@@ -39,6 +39,19 @@ async function advance(ms: number) {
 }
 
 describe('TokenReveal', () => {
+  it('is brought into view with the focus on Copy when it appears (the form that asked may be scrolled away)', () => {
+    const scrolled = vi.fn();
+    Element.prototype.scrollIntoView = scrolled;
+    try {
+      render(<TokenReveal label="Their token" token={token} onDone={() => undefined} />);
+      expect(scrolled).toHaveBeenCalledWith({ block: 'nearest' });
+      expect(screen.getByRole('button', { name: 'Copy' })).toHaveFocus();
+    } finally {
+      // jsdom has none of its own.
+      delete (Element.prototype as Partial<Element>).scrollIntoView;
+    }
+  });
+
   it('shows the token once with its note; Copy becomes Copied and the clipboard is emptied after 60 s', async () => {
     render(<TokenReveal label="New token for ben" token={token} onDone={() => undefined} />);
     expect(screen.getByText('New token for ben')).toBeInTheDocument();

@@ -3,10 +3,20 @@ import { useEffect, useRef, useState } from 'react';
 import { copySecret } from './clipboard-secret.ts';
 import './token-reveal.css';
 
-/** Shows a secret the service just issued, once, with a copy that leaves the clipboard after a minute. */
+/**
+ * Shows a secret the service just issued, once, with a copy that leaves the clipboard after a minute. It is brought
+ * into view with the focus on "Copy" when it appears, since the form that asked for it may have scrolled away.
+ */
 export function TokenReveal({ label, token, onDone }: { label: string; token: string; onDone: () => void }) {
   const [copied, setCopied] = useState(false);
   const mounted = useRef(true);
+  const box = useRef<HTMLDivElement>(null);
+  const copyButton = useRef<HTMLButtonElement>(null);
+  useEffect(() => {
+    copyButton.current?.focus({ preventScroll: true });
+    const element = box.current;
+    if (element && typeof element.scrollIntoView === 'function') element.scrollIntoView({ block: 'nearest' });
+  }, [token]);
   useEffect(() => {
     mounted.current = true;
     return () => {
@@ -19,7 +29,7 @@ export function TokenReveal({ label, token, onDone }: { label: string; token: st
   };
 
   return (
-    <div className="token-reveal tinted tinted-accent">
+    <div ref={box} className="token-reveal tinted tinted-accent">
       <div className="token-reveal-label">{label}</div>
       <p className="token-reveal-note">
         Copy it now. It's only shown this once; a lost token can be replaced. A copy is cleared from the clipboard
@@ -29,7 +39,7 @@ export function TokenReveal({ label, token, onDone }: { label: string; token: st
         <code className="token-reveal-token" title={token}>
           {token}
         </code>
-        <button type="button" className="button button-secondary" onClick={() => void copy()}>
+        <button ref={copyButton} type="button" className="button button-secondary" onClick={() => void copy()}>
           {copied ? <Check size={14} aria-hidden="true" /> : <Copy size={14} aria-hidden="true" />}
           {copied ? 'Copied' : 'Copy'}
         </button>

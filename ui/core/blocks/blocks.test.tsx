@@ -225,6 +225,21 @@ describe('list with a side panel', () => {
     await user.click(screen.getByRole('button', { name: 'Close' }));
     expect(screen.queryByRole('region')).toBeNull();
   });
+
+  it('below the side-by-side width the panel opened from a row is scrolled to and takes the focus', async () => {
+    const scrolled = vi.fn();
+    Element.prototype.scrollIntoView = scrolled;
+    try {
+      const user = userEvent.setup();
+      render(<KitList />);
+      await user.click(screen.getByRole('button', { name: /Starter/ }));
+      expect(scrolled).toHaveBeenCalledWith({ block: 'start' });
+      expect(screen.getByRole('region', { name: 'Starter' })).toHaveFocus();
+    } finally {
+      // jsdom has none of its own.
+      delete (Element.prototype as Partial<Element>).scrollIntoView;
+    }
+  });
 });
 
 describe('InlineConfirm', () => {

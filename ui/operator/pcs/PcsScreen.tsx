@@ -97,7 +97,7 @@ export function PcsScreen() {
     <>
       <PageHeader title="PCs" status={status} />
       <div className="page-body">
-        {loaded.error === null && actions.error !== null && <ErrorBanner message={actions.error} retry={retry} />}
+        {loaded.error === null && actions.error !== null && <ErrorBanner message={actions.error} retry={retry} takeFocus />}
         <LoadedView loaded={loaded} placeholder={<PcTable pcs={undefined} at={0} question={null} rename={null} actions={pcActions} onAsk={ask} onRename={setRename} />}>
           {({ pcs, at }) => {
             const { waiting, others } = splitPcs(pcs);
