@@ -28,7 +28,12 @@ export function useOpenRequest<R>(find: ((id: string) => R | undefined) | undefi
   const loaded = find !== undefined;
 
   useEffect(() => {
-    if (requested === null || !loaded || handled.current === address) return;
+    if (requested === null) {
+      // Asked again later for the same record, the screen opens it again.
+      handled.current = null;
+      return;
+    }
+    if (!loaded || handled.current === address) return;
     handled.current = address;
     const record = latest.current.find?.(requested);
     if (record !== undefined) latest.current.open(record);

@@ -1,3 +1,4 @@
+import { useOpenRequest } from '../../core/open-request.ts';
 import { useServiceAction, type ServiceActions } from '../../core/use-service-action.ts';
 import { useEventEditRights, type EventEditRights } from '../../shared/event-kit/event-edit-rights.ts';
 import type { EventsFeedAnswer } from '../../shared/event-kit/events-feed.ts';
@@ -66,6 +67,8 @@ export function useEventRecords<F extends EventsFeedAnswer<unknown, unknown, unk
   const records = feed.data === undefined ? undefined : options.recordsOf(feed.data);
   const editing = useOpenRecord<R, D>({ ...options, actions, beforeSend: clearErrors, newDraft: () => options.newDraft(feed.data), records, reload: feed.reload });
   const { open } = editing;
+  // The palette opens a record through the address ("?open=" and its id).
+  useOpenRequest(records && ((id) => records.find((record) => record.id === id)), editing.show);
   return {
     feed,
     rights,
