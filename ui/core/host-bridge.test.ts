@@ -1,7 +1,7 @@
-import { describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { readComputerName } from './computer-name.ts';
 import { readDeviceId } from './device-id.ts';
-import { callCommand, isInsideHost } from './host-bridge.ts';
+import { callCommand, COMMAND_TIMEOUT_MS, isInsideHost, type WebView2Channel } from './host-bridge.ts';
 import { clearFallbackMemory, deleteSecret, readSecret, writeSecret } from './secret-store.ts';
 import { installFakeHost, installHostWithStore } from './testing/fake-host.ts';
 
@@ -29,6 +29,70 @@ describe('command bridge', () => {
     await expect(callCommand('secret_set', { name: 'token', value: 'x' })).rejects.toThrow(
       new Error('unknown secret token'),
     );
+  });
+});
+
+describe('command bridge on WebView2', () => {
+  /** WebView2's channel as the page sees it: what was posted, and answers sent as the host would. */
+  function installWebView2() {
+    const posted: { id: string; command: string; args: Record<string, unknown> }[] = [];
+    const listeners: ((event: { data: unknown }) => void)[] = [];
+    const channel: WebView2Channel = {
+      postMessage: (message) => posted.push(message as (typeof posted)[number]),
+      addEventListener: (_type, listener) => listeners.push(listener),
+    };
+    window.__QUILLON_HOST__ = true;
+    window.chrome = { webview: channel };
+    const answer = (data: unknown) => listeners.forEach((listener) => listener({ data }));
+    return { posted, answer };
+  }
+
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => {
+    vi.useRealTimers();
+    delete window.chrome;
+  });
+
+  it('pairs each answer with its request by id, whatever order they come back in', async () => {
+    const { posted, answer } = installWebView2();
+    const first = callCommand('secret_get', { name: 'session' });
+    const second = callCommand('computer_name');
+    expect(posted.map(({ command, args }) => ({ command, args }))).toEqual([
+      { command: 'secret_get', args: { name: 'session' } },
+      { command: 'computer_name', args: {} },
+    ]);
+    const [firstId, secondId] = posted.map((message) => message.id);
+    expect(firstId).not.toBe(secondId);
+    answer({ id: secondId, ok: true, value: 'desk-7' });
+    answer({ id: firstId, ok: false, error: 'unknown secret token' });
+    await expect(second).resolves.toBe('desk-7');
+    await expect(first).rejects.toThrow(new Error('unknown secret token'));
+  });
+
+  it('ignores answers it is not waiting for and keeps waiting for its own', async () => {
+    const { posted, answer } = installWebView2();
+    const call = callCommand('secret_get', { name: 'session' });
+    const id = posted.at(0)?.id;
+    for (const stray of [null, 'text', { id: 'unknown', ok: true, value: 'x' }, { id: Number(id), ok: true }, { id }]) {
+      answer(stray);
+    }
+    answer({ id, ok: true, value: null });
+    answer({ id, ok: true, value: 'late twin' });
+    await expect(call).resolves.toBeNull();
+  });
+
+  it('fails a request that never gets an answer after its timeout, and ignores the answer if it comes later', async () => {
+    const { posted, answer } = installWebView2();
+    const call = callCommand('secret_set', { name: 'session', value: 'S' });
+    const failed = expect(call).rejects.toThrow('The desktop host did not answer secret_set in time.');
+    await vi.advanceTimersByTimeAsync(COMMAND_TIMEOUT_MS.secret_set - 1);
+    let settled = false;
+    void call.catch(() => (settled = true));
+    await Promise.resolve();
+    expect(settled).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    await failed;
+    answer({ id: posted.at(0)?.id, ok: true, value: null });
   });
 });
 
