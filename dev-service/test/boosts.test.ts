@@ -90,14 +90,14 @@ describe('boost routes', () => {
     assert.equal(added.status, 200, added.text);
     const { id } = added.json as { id: string };
     const [stored] = await list('anna');
-    assert.deepEqual({ ...stored, activeNow: undefined }, { ...sample, id, activeNow: undefined });
+    assert.deepEqual({ ...stored, activeNow: undefined }, { ...sample, id, activeNow: undefined, version: 1 });
     const [seen] = await list('fay');
     assert.deepEqual([seen?.webhookUrl, seen?.webhookSet], [null, true]);
 
     const once = { ...sample, repeat: 'once', startsAt: '2026-03-14T18:00:00.000Z', endsAt: '2026-03-15T18:00:00.000Z', serverIds: [DEMO.servers.island] };
     assert.equal((await service.call('PUT', `/account/boosts/${id}`, { token: tokens.anna, body: once })).status, 204);
     const [changed] = await list('anna');
-    assert.deepEqual({ ...changed, activeNow: undefined }, { ...once, id, activeNow: undefined });
+    assert.deepEqual({ ...changed, activeNow: undefined }, { ...once, id, activeNow: undefined, version: 2 });
 
     assert.equal((await service.call('DELETE', `/account/boosts/${id}`, { token: tokens.anna })).status, 204);
     assert.deepEqual(await list('anna'), []);

@@ -40,7 +40,7 @@ describe('chat commands and teleport places', () => {
   test('a change saves only its fields and answers the command', async () => {
     const cooldown = await service.call('PUT', '/account/commands/suicide', { token: tokens.anna, body: { cooldownSec: 900, cost: 5, enabled: false } });
     assert.equal(cooldown.status, 200, cooldown.text);
-    assert.deepEqual(cooldown.json, { name: 'suicide', enabled: false, cooldownSec: 900, cost: 5 });
+    assert.deepEqual(cooldown.json, { name: 'suicide', enabled: false, cooldownSec: 900, cost: 5, version: 2 });
     const imprint = await service.call('PUT', '/account/commands/imprint', { token: tokens.anna, body: { anyTamed: true, name: 'other' } });
     assert.equal((imprint.json as { anyTamed: boolean }).anyTamed, true);
     assert.deepEqual((await read('anna')).commands.map((command) => command.name), ['suicide', 'cryopod', 'mindwipe', 'color', 'imprint']);

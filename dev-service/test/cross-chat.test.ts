@@ -21,7 +21,7 @@ describe('cross-chat settings', () => {
   const read = async (user: string): Promise<CrossChatSettings & { webhookSet?: boolean }> => {
     const answer = await service.call('GET', '/account/cross-chat', { token: tokens[user] });
     assert.equal(answer.status, 200, answer.text);
-    return answer.json as CrossChatSettings;
+    return answer.json as CrossChatSettings & { version: number };
   };
   const put = (user: string, body: unknown) => service.call('PUT', '/account/cross-chat', { token: tokens[user], body });
 
@@ -30,7 +30,7 @@ describe('cross-chat settings', () => {
     const answer = await put('anna', sent);
     assert.equal(answer.status, 200, answer.text);
     const stored = await read('anna');
-    assert.deepEqual(stored, { enabled: false, serverIds: [island, scorched], tags: { [island]: 'Isl' }, showCharacter: true, showTribe: false, webhookUrl: hook });
+    assert.deepEqual(stored, { enabled: false, serverIds: [island, scorched], tags: { [island]: 'Isl' }, showCharacter: true, showTribe: false, webhookUrl: hook, version: 2 });
     assert.deepEqual(answer.json, stored);
     for (const user of ['ben', 'fay']) {
       const other = await read(user);
@@ -41,7 +41,7 @@ describe('cross-chat settings', () => {
   test('the switch alone changes enabled and nothing else', async () => {
     const before = await read('anna');
     assert.equal((await put('anna', { enabled: true })).status, 200);
-    assert.deepEqual(await read('anna'), { ...before, enabled: true });
+    assert.deepEqual(await read('anna'), { ...before, enabled: true, version: before.version + 1 });
   });
 
   test('refusals change nothing and say why', async () => {

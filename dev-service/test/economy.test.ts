@@ -68,7 +68,7 @@ describe('economy settings', () => {
     const before = (await read('anna')).settings;
     const answer = await put('anna', { enabled: !before.enabled });
     assert.equal(answer.status, 200, answer.text);
-    assert.deepEqual((await read('anna')).settings, { ...before, enabled: !before.enabled });
+    assert.deepEqual((await read('anna')).settings, { ...before, enabled: !before.enabled, version: Number(before.version) + 1 });
     await put('anna', { enabled: before.enabled });
   });
 

@@ -35,7 +35,7 @@ describe('moderation filters', () => {
     const answer = await put('anna', 'chat', sent);
     assert.equal(answer.status, 200, answer.text);
     const stored = (await read('anna')).chat;
-    assert.deepEqual(stored, { ...chat, words: ['noob', 'well, well'], warnText: 'Stop.', webhookUrl: hook });
+    assert.deepEqual(stored, { ...chat, words: ['noob', 'well, well'], warnText: 'Stop.', webhookUrl: hook, version: Number(chat.version) + 1 });
     assert.deepEqual(answer.json, stored);
     const seen = (await read('fay')).chat;
     assert.deepEqual([seen.webhookUrl, seen.webhookSet], [null, true]);
@@ -45,7 +45,7 @@ describe('moderation filters', () => {
     const { names } = await read('anna');
     assert.equal((await put('anna', 'names', { ...names, prefix: ' Renamed ' })).status, 200);
     assert.equal((await put('anna', 'names', { enabled: true })).status, 200);
-    assert.deepEqual((await read('fay')).names, { ...names, prefix: 'Renamed', enabled: true, webhookSet: false });
+    assert.deepEqual((await read('fay')).names, { ...names, prefix: 'Renamed', enabled: true, webhookSet: false, version: Number(names.version) + 2 });
   });
 
   test('refusals say why and change nothing', async () => {

@@ -72,8 +72,8 @@ describe('sign-ins, changes and the sign-in alert', () => {
     const bad = await service.call('PUT', '/account/sign-in-alerts', { token: tokens.anna, body: { webhookUrl: 'https://evil.example/api/webhooks/1/x' } });
     assert.equal(bad.status, 400);
     const saved = await service.call('PUT', '/account/sign-in-alerts', { token: tokens.anna, body: { webhookUrl: `  ${hook} ` } });
-    assert.deepEqual(saved.json, { webhookUrl: hook });
-    assert.deepEqual((await service.call('GET', '/account/sign-in-alerts', { token: tokens.anna })).json, { webhookUrl: hook });
+    assert.deepEqual(saved.json, { webhookUrl: hook, version: 2 });
+    assert.deepEqual((await service.call('GET', '/account/sign-in-alerts', { token: tokens.anna })).json, { webhookUrl: hook, version: 2 });
     const changes = (await service.call('GET', '/account/audit?limit=1', { token: tokens.anna })).json as ChangeRow[];
     assert.equal(changes[0]?.action, 'signin-alerts.edit');
     assert.equal(changes[0]?.by, 'anna');
@@ -89,6 +89,6 @@ describe('sign-ins, changes and the sign-in alert', () => {
     assert.equal(discord.posts.length, 1);
 
     const off = await service.call('PUT', '/account/sign-in-alerts', { token: tokens.anna, body: { webhookUrl: null } });
-    assert.deepEqual(off.json, { webhookUrl: null });
+    assert.deepEqual(off.json, { webhookUrl: null, version: 3 });
   });
 });

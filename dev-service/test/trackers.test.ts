@@ -57,7 +57,7 @@ describe('tracker routes', () => {
 
     const saved = await put('anna', 'golem', { webhookUrl: `  ${hook}  ` });
     assert.equal(saved.status, 200, saved.text);
-    assert.deepEqual(saved.json, { kind: 'golem', enabled: false, webhookUrl: hook, webhookSet: true });
+    assert.deepEqual(saved.json, { kind: 'golem', enabled: false, webhookUrl: hook, webhookSet: true, version: 2 });
     assert.equal((await put('anna', 'golem', { enabled: true })).status, 200);
     const crates = await put('anna', 'osd', { rarities: ['legendary', 'easy', 'easy'] });
     assert.deepEqual((crates.json as TrackerView).rarities, ['easy', 'legendary']);
@@ -72,7 +72,7 @@ describe('tracker routes', () => {
 
     // Removing the webhook stops the tracker: there is nowhere left to post.
     const removed = await put('anna', 'golem', { webhookUrl: null });
-    assert.deepEqual(removed.json, { kind: 'golem', enabled: false, webhookUrl: null, webhookSet: false });
+    assert.deepEqual(removed.json, { kind: 'golem', enabled: false, webhookUrl: null, webhookSet: false, version: 4 });
   });
 
   test('refusals say why and change nothing', async () => {

@@ -41,7 +41,7 @@ describe('account users', () => {
     const rows = answer.json as UserRow[];
     assert.deepEqual(rows.map((row) => row.username), ['anna', 'ben', 'fay', 'carl']);
     assert.equal(rows[0]?.permissions, 'all');
-    assert.deepEqual(rows[2], { id: 'usr_fay007', username: 'fay', owner: false, permissions: ['requests.view'], serverIds: [island], disabled: false });
+    assert.deepEqual(rows[2], { id: 'usr_fay007', username: 'fay', owner: false, permissions: ['requests.view'], serverIds: [island], disabled: false, version: 1 });
     assert.equal(rows[3]?.disabled, true);
     assert.ok(!answer.text.includes('token'), 'no token or hash leaves the service');
   });

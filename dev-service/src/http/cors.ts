@@ -4,7 +4,7 @@ import type { IncomingMessage, ServerResponse } from 'node:http';
 export const APP_ORIGIN = 'quillon://app';
 
 const ALLOWED_METHODS = 'GET, POST, PUT, PATCH, DELETE';
-const ALLOWED_HEADERS = 'authorization, content-type';
+const ALLOWED_HEADERS = 'authorization, content-type, if-match';
 
 /** The origins whose pages may call the service: the host's app and the service's own pages (UI in a browser). */
 export function allowedOrigins(port: number): ReadonlySet<string> {

@@ -9,6 +9,7 @@ import { noContent, ok } from '../http/reply.ts';
 import type { RequestContext, Router } from '../http/router.ts';
 import { bool, checkBody, integer, listOf, objectOf, oneOf, optional, queryInteger, text, type Checked, type Shape } from '../http/validate.ts';
 import type { Player } from '../store/players.ts';
+import { FIRST_VERSION } from '../store/record-versions.ts';
 import { webhookView, type ApiRouteOptions } from './api.ts';
 
 export const V1_TEXTS = {
@@ -316,7 +317,10 @@ export function registerPublicApiRoutes(router: Router, deps: Deps, options: Api
 
   // Webhooks made through a key: it sees and removes only its own.
   const ownHooks = (caller: KeyCaller) => store.api.webhooksOf(caller.account.id).filter((hook) => hook.keyId === caller.key.id);
-  router.get('/v1/webhooks', withKey(deps, 'webhooks', (_ctx, caller) => ok(ownHooks(caller).map(webhookView))));
+  router.get('/v1/webhooks', withKey(deps, 'webhooks', (_ctx, caller) => {
+    const versions = store.versions.versionsOf(caller.account.id, 'webhook');
+    return ok(ownHooks(caller).map((hook) => ({ ...webhookView(hook), version: versions.get(hook.id) ?? FIRST_VERSION })));
+  }));
   router.post('/v1/webhooks', withKey(deps, 'webhooks', async (ctx, caller) => {
     const input = checkBody(await ctx.body(), { url: text({ trim: true, min: 1, max: 500 }), events: listOf(oneOf(WEBHOOK_EVENTS), WEBHOOK_EVENTS.length * 2) });
     for (const event of input.events) {
@@ -330,7 +334,10 @@ export function registerPublicApiRoutes(router: Router, deps: Deps, options: Api
   router.delete('/v1/webhooks/:id', withKey(deps, 'webhooks', (ctx, caller) => {
     const hook = ownHooks(caller).find((entry) => entry.id === ctx.params.id);
     if (!hook) throw notFound(V1_TEXTS.noWebhook);
-    store.api.dropWebhook(hook.id);
+    store.transaction(() => {
+      store.api.dropWebhook(hook.id);
+      store.versions.drop(caller.account.id, 'webhook', hook.id);
+    });
     record(caller, 'webhooks.remove', 'done', {}, hook.url);
     return noContent();
   }));

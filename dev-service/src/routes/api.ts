@@ -10,7 +10,9 @@ import type { Deps } from '../deps.ts';
 import { badRequest, conflict, HttpError, notAllowed, notFound } from '../http/errors.ts';
 import { noContent, ok } from '../http/reply.ts';
 import type { Router } from '../http/router.ts';
+import { namedVersion, saveVersioned, withoutVersion } from '../http/record-version.ts';
 import { bool, checkBody, listOf, nullable, oneOf, optional, queryInteger, text } from '../http/validate.ts';
+import { FIRST_VERSION } from '../store/record-versions.ts';
 import type { SecretBox } from '../secrets/secret-box.ts';
 import type { ApiKeyRecord, ApiWebhookRecord } from '../store/api.ts';
 import type { EventRunner } from '../events/runner.ts';
@@ -101,7 +103,8 @@ export function registerApiRoutes(router: Router, deps: Deps, options: ApiRouteO
 
   router.get('/account/api-keys', withAccount(deps, (_ctx, auth) => {
     requireOwner(auth);
-    return ok(store.api.keysOf(auth.account.id).map(apiKeyView));
+    const versions = store.versions.versionsOf(auth.account.id, 'apiKey');
+    return ok(store.api.keysOf(auth.account.id).map((key) => ({ ...apiKeyView(key), version: versions.get(key.id) ?? FIRST_VERSION })));
   }));
 
   router.post('/account/api-keys', withAccount(deps, async (ctx, auth) => {
@@ -124,34 +127,42 @@ export function registerApiRoutes(router: Router, deps: Deps, options: ApiRouteO
       },
       tokenKey(token),
     );
-    return ok({ key: apiKeyView(key), token });
+    return ok({ key: { ...apiKeyView(key), version: FIRST_VERSION }, token });
   }));
 
   router.patch('/account/api-keys/:id', withAccount(deps, async (ctx, auth) => {
     requireOwner(auth);
-    const key = keyOf(auth, ctx.params.id);
+    // The body first: the key is looked up and written only once it has arrived, so a key deleted meanwhile stays deleted.
     const body = await ctx.body();
+    const key = keyOf(auth, ctx.params.id);
     const onOff = checkBody(body, { disabled: optional(bool) });
     if (onOff.disabled !== undefined) {
-      if (Object.keys(body as object).length !== 1) throw badRequest(API_TEXTS.keyBody);
+      if (Object.keys(withoutVersion(body) as object).length !== 1) throw badRequest(API_TEXTS.keyBody);
       key.disabled = onOff.disabled;
     } else {
       const input = checkBody(body, keyBody);
       Object.assign(key, { name: input.name, ...checkKeyFields(auth.account.id, input) });
     }
-    store.api.saveKey(key);
+    saveVersioned(store, { accountId: auth.account.id, kind: 'apiKey', id: key.id }, namedVersion(ctx, body), () => {
+      if (!store.api.saveKey(key)) throw notFound(API_TEXTS.noSuchKey);
+    });
     return noContent();
   }));
 
   router.delete('/account/api-keys/:id', withAccount(deps, (ctx, auth) => {
     requireOwner(auth);
-    store.api.dropKey(keyOf(auth, ctx.params.id).id);
+    const { id } = keyOf(auth, ctx.params.id);
+    store.transaction(() => {
+      store.api.dropKey(id);
+      store.versions.drop(auth.account.id, 'apiKey', id);
+    });
     return noContent();
   }));
 
   router.get('/account/api-webhooks', withAccount(deps, (_ctx, auth) => {
     requireOwner(auth);
-    return ok(store.api.webhooksOf(auth.account.id).map(webhookView));
+    const versions = store.versions.versionsOf(auth.account.id, 'webhook');
+    return ok(store.api.webhooksOf(auth.account.id).map((hook) => ({ ...webhookView(hook), version: versions.get(hook.id) ?? FIRST_VERSION })));
   }));
 
   router.post('/account/api-webhooks', withAccount(deps, async (ctx, auth) => {
@@ -166,17 +177,25 @@ export function registerApiRoutes(router: Router, deps: Deps, options: ApiRouteO
 
   router.patch('/account/api-webhooks/:id', withAccount(deps, async (ctx, auth) => {
     requireOwner(auth);
+    // The body first: the webhook is looked up and written only once it has arrived, so one deleted meanwhile stays deleted.
+    const body = await ctx.body();
     const { hook } = webhookOf(auth, ctx.params.id);
-    const input = checkBody(await ctx.body(), { disabled: bool });
+    const input = checkBody(body, { disabled: bool });
     hook.disabled = input.disabled;
     if (!input.disabled) hook.failures = 0;
-    store.api.saveWebhook(hook);
+    saveVersioned(store, { accountId: auth.account.id, kind: 'webhook', id: hook.id }, namedVersion(ctx, body), () => {
+      if (!store.api.saveWebhook(hook)) throw notFound(API_TEXTS.noSuchWebhook);
+    });
     return noContent();
   }));
 
   router.delete('/account/api-webhooks/:id', withAccount(deps, (ctx, auth) => {
     requireOwner(auth);
-    store.api.dropWebhook(webhookOf(auth, ctx.params.id).hook.id);
+    const { id } = webhookOf(auth, ctx.params.id).hook;
+    store.transaction(() => {
+      store.api.dropWebhook(id);
+      store.versions.drop(auth.account.id, 'webhook', id);
+    });
     return noContent();
   }));
 

@@ -4,6 +4,8 @@ import { boostActive } from '../community/boost-times.ts';
 import type { Deps } from '../deps.ts';
 import { parseDiscordWebhook } from '../discord/webhook-address.ts';
 import { badRequest, notFound } from '../http/errors.ts';
+import { namedVersion, saveVersioned } from '../http/record-version.ts';
+import { FIRST_VERSION } from '../store/record-versions.ts';
 import { noContent, ok } from '../http/reply.ts';
 import type { Router } from '../http/router.ts';
 import { bool, checkBody, integer, isoTime, listOf, nullable, numberIn, oneOf, text, type Check } from '../http/validate.ts';
@@ -110,6 +112,7 @@ export function registerBoostRoutes(router: Router, deps: Deps): void {
       const { timezone } = storedEconomy(deps, auth.account.id).settings;
       const now = deps.clock.now();
       const editor = mayEdit(auth.user);
+      const versions = deps.store.versions.versionsOf(auth.account.id, 'boost');
       const list = [];
       for (const stored of deps.store.community.boosts(auth.account.id)) {
         const boost = readBoost(stored.fields);
@@ -120,6 +123,7 @@ export function registerBoostRoutes(router: Router, deps: Deps): void {
           startsAt: boost.startsAt === null ? null : new Date(boost.startsAt).toISOString(),
           endsAt: boost.endsAt === null ? null : new Date(boost.endsAt).toISOString(),
           activeNow: boostActive(boost, now, timezone),
+          version: versions.get(stored.id) ?? FIRST_VERSION,
         };
         // The webhook's address belongs to those who may change it; the others only learn that one is set.
         list.push(editor ? view : { ...view, webhookUrl: null, webhookSet: boost.webhookUrl !== null });
@@ -142,8 +146,12 @@ export function registerBoostRoutes(router: Router, deps: Deps): void {
     '/account/boosts/:id',
     withAccount(deps, async (ctx, auth) => {
       requirePermission(auth.user, 'economy.edit', { everyServer: true }, refusal);
-      const boost = checkBoost(await ctx.body(), serversOf(auth.account.id));
-      if (!deps.store.community.saveBoost(auth.account.id, ctx.params.id ?? '', { ...boost })) throw notFound(BOOST_TEXTS.notFound);
+      const body = await ctx.body();
+      const boost = checkBoost(body, serversOf(auth.account.id));
+      const id = ctx.params.id ?? '';
+      saveVersioned(deps.store, { accountId: auth.account.id, kind: 'boost', id }, namedVersion(ctx, body), () => {
+        if (!deps.store.community.saveBoost(auth.account.id, id, { ...boost })) throw notFound(BOOST_TEXTS.notFound);
+      });
       return noContent();
     }),
   );
@@ -152,7 +160,11 @@ export function registerBoostRoutes(router: Router, deps: Deps): void {
     '/account/boosts/:id',
     withAccount(deps, (ctx, auth) => {
       requirePermission(auth.user, 'economy.edit', { everyServer: true }, refusal);
-      if (!deps.store.community.dropBoost(auth.account.id, ctx.params.id ?? '')) throw notFound(BOOST_TEXTS.notFound);
+      const id = ctx.params.id ?? '';
+      deps.store.transaction(() => {
+        if (!deps.store.community.dropBoost(auth.account.id, id)) throw notFound(BOOST_TEXTS.notFound);
+        deps.store.versions.drop(auth.account.id, 'boost', id);
+      });
       return noContent();
     }),
   );

@@ -6,6 +6,8 @@ import { badRequest, conflict, notFound } from '../http/errors.ts';
 import { noContent, ok } from '../http/reply.ts';
 import type { RequestContext, Router } from '../http/router.ts';
 import { bool, checkBody, integer, numberIn, optional, text, type Check, type Checked } from '../http/validate.ts';
+import { namedVersion, saveVersioned } from '../http/record-version.ts';
+import { FIRST_VERSION } from '../store/record-versions.ts';
 import type { RewardRecord } from '../store/rewards.ts';
 
 export const COMMAND_TEXTS = {
@@ -95,7 +97,11 @@ export function registerCommandRoutes(router: Router, deps: Deps): void {
       const own = auth.user.serverIds;
       const ownMaps = own === null ? null : new Set(deps.store.serversOf(accountId).filter((server) => own.includes(server.id) && server.map).map((server) => mapKey(server.map ?? '')));
       const places = rewards.listOf('place', accountId).filter((record) => ownMaps === null || ownMaps.has(mapKey(String(record.fields.map))));
-      return ok({ commands: commandsOf(deps, accountId), places: places.map(placeView) });
+      const versions = { command: deps.store.versions.versionsOf(accountId, 'command'), place: deps.store.versions.versionsOf(accountId, 'place') };
+      return ok({
+        commands: commandsOf(deps, accountId).map((command) => ({ ...command, version: versions.command.get(String(command.name)) ?? FIRST_VERSION })),
+        places: places.map((record) => ({ ...placeView(record), version: versions.place.get(record.id) ?? FIRST_VERSION })),
+      });
     }),
   );
 
@@ -104,11 +110,12 @@ export function registerCommandRoutes(router: Router, deps: Deps): void {
     withAccount(deps, async (ctx, auth) => {
       requireEdit(auth);
       const name = ctx.params.name ?? '';
+      const body = await ctx.body();
       const commands = commandsOf(deps, auth.account.id);
       const position = commands.findIndex((command) => command.name === name);
       const command = commands[position];
       if (!command) throw notFound(COMMAND_TEXTS.unknownCommand(name));
-      const change = checkBody(await ctx.body(), commandChange);
+      const change = checkBody(body, commandChange);
       if (change.enabled === undefined && change.cooldownSec === undefined && change.cost === undefined && change.anyTamed === undefined) {
         throw badRequest(COMMAND_TEXTS.nothingToChange);
       }
@@ -117,8 +124,10 @@ export function registerCommandRoutes(router: Router, deps: Deps): void {
       const { name: _name, ...fields } = command;
       void _name;
       for (const [key, value] of Object.entries(change)) if (value !== undefined) fields[key] = value;
-      rewards.saveCommand(auth.account.id, name, position, fields);
-      return ok({ name, ...fields });
+      const { version } = saveVersioned(deps.store, { accountId: auth.account.id, kind: 'command', id: name }, namedVersion(ctx, body), () =>
+        rewards.saveCommand(auth.account.id, name, position, fields),
+      );
+      return ok({ name, ...fields, version });
     }),
   );
 
@@ -128,7 +137,7 @@ export function registerCommandRoutes(router: Router, deps: Deps): void {
       requireEdit(auth);
       const place = checkBody(await ctx.body(), placeShape);
       requireUniquePlace(auth, place, null);
-      return ok(placeView(rewards.addRecord('place', auth.account.id, place)));
+      return ok({ ...placeView(rewards.addRecord('place', auth.account.id, place)), version: FIRST_VERSION });
     }),
   );
 
@@ -136,12 +145,16 @@ export function registerCommandRoutes(router: Router, deps: Deps): void {
     '/account/teleports/:id',
     withAccount(deps, async (ctx, auth) => {
       requireEdit(auth);
+      // The body first: the place is looked up and written only once it has arrived, so one deleted meanwhile stays deleted.
+      const body = await ctx.body();
       const record = placeOf(ctx, auth);
-      const place = checkBody(await ctx.body(), placeShape);
+      const place = checkBody(body, placeShape);
       requireUniquePlace(auth, place, record.id);
       const saved = { ...record, fields: place };
-      rewards.saveRecord('place', saved);
-      return ok(placeView(saved));
+      const { version } = saveVersioned(deps.store, { accountId: auth.account.id, kind: 'place', id: record.id }, namedVersion(ctx, body), () => {
+        if (!rewards.saveRecord('place', saved)) throw notFound(COMMAND_TEXTS.placeNotFound);
+      });
+      return ok({ ...placeView(saved), version });
     }),
   );
 
@@ -149,7 +162,11 @@ export function registerCommandRoutes(router: Router, deps: Deps): void {
     '/account/teleports/:id',
     withAccount(deps, (ctx, auth) => {
       requireEdit(auth);
-      rewards.dropRecord('place', auth.account.id, placeOf(ctx, auth).id);
+      const { id } = placeOf(ctx, auth);
+      deps.store.transaction(() => {
+        rewards.dropRecord('place', auth.account.id, id);
+        deps.store.versions.drop(auth.account.id, 'place', id);
+      });
       return noContent();
     }),
   );

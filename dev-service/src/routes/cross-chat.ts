@@ -3,6 +3,7 @@ import { hasPermission, requirePermission, type Grantee } from '../auth/permissi
 import type { Deps } from '../deps.ts';
 import { parseDiscordWebhook } from '../discord/webhook-address.ts';
 import { badRequest } from '../http/errors.ts';
+import { namedVersion, saveVersioned, withoutVersion } from '../http/record-version.ts';
 import { ok } from '../http/reply.ts';
 import type { Router } from '../http/router.ts';
 import { bool, checkBody, text, type Check } from '../http/validate.ts';
@@ -100,7 +101,7 @@ export function registerCrossChatRoutes(router: Router, deps: Deps): void {
   router.get(
     '/account/cross-chat',
     withAccount(deps, (_ctx, auth) => {
-      const settings = storedCrossChat(deps, auth.account.id);
+      const settings = { ...storedCrossChat(deps, auth.account.id), version: deps.store.versions.versionOf(auth.account.id, 'crosschat', '') };
       if (mayEdit(auth.user)) return ok(settings);
       // The webhook's address belongs to those who may change it; the others only learn that one is set.
       return ok({ ...settings, webhookUrl: null, webhookSet: settings.webhookUrl !== null });
@@ -112,17 +113,20 @@ export function registerCrossChatRoutes(router: Router, deps: Deps): void {
     withAccount(deps, async (ctx, auth) => {
       requirePermission(auth.user, 'moderation.edit', { everyServer: true }, { noKey: CROSS_CHAT_TEXTS.noKey, accountWide: CROSS_CHAT_TEXTS.accountWide });
       const body = await ctx.body();
+      const data = withoutVersion(body);
       const stored = storedCrossChat(deps, auth.account.id);
-      const onlySwitch = typeof body === 'object' && body !== null && !Array.isArray(body) && Object.keys(body).every((key) => key === 'enabled');
+      const onlySwitch = typeof data === 'object' && data !== null && !Array.isArray(data) && Object.keys(data).every((key) => key === 'enabled');
       let settings: CrossChatSettings;
       if (onlySwitch) {
-        settings = { ...stored, enabled: checkBody(body, { enabled: bool }).enabled };
+        settings = { ...stored, enabled: checkBody(data, { enabled: bool }).enabled };
       } else {
-        settings = checkBody(body, shape);
+        settings = checkBody(data, shape);
         checkServers(deps, auth.account.id, settings.serverIds, stored.serverIds);
       }
-      deps.store.community.saveSettings(auth.account.id, 'crosschat', { ...settings });
-      return ok(settings);
+      const { version } = saveVersioned(deps.store, { accountId: auth.account.id, kind: 'crosschat', id: '' }, namedVersion(ctx, body), () =>
+        deps.store.community.saveSettings(auth.account.id, 'crosschat', { ...settings }),
+      );
+      return ok({ ...settings, version });
     }),
   );
 

@@ -3,6 +3,7 @@ import { hasPermission, requirePermission, type Grantee } from '../auth/permissi
 import type { Deps } from '../deps.ts';
 import { parseDiscordWebhook } from '../discord/webhook-address.ts';
 import { badRequest } from '../http/errors.ts';
+import { namedVersion, saveVersioned, withoutVersion } from '../http/record-version.ts';
 import { ok } from '../http/reply.ts';
 import type { Router } from '../http/router.ts';
 import { bool, checkBody, integer, listOf, numberIn, objectOf, oneOf, text, type Check, type Checked } from '../http/validate.ts';
@@ -144,10 +145,11 @@ export function registerEconomyRoutes(router: Router, deps: Deps): void {
     '/account/economy',
     withAccount(deps, (_ctx, auth) => {
       const { settings, stats } = storedEconomy(deps, auth.account.id);
-      if (mayEditEconomy(auth.user)) return ok({ settings, stats });
+      const version = deps.store.versions.versionOf(auth.account.id, 'economy', '');
+      if (mayEditEconomy(auth.user)) return ok({ settings: { ...settings, version }, stats });
       // The webhook's address is a secret of those who may change it; the others only learn that one is set.
       const { webhookUrl, ...leaderboard } = settings.leaderboard;
-      return ok({ settings: { ...settings, leaderboard: { ...leaderboard, webhookUrl: null, webhookSet: webhookUrl !== null } }, stats });
+      return ok({ settings: { ...settings, leaderboard: { ...leaderboard, webhookUrl: null, webhookSet: webhookUrl !== null }, version }, stats });
     }),
   );
 
@@ -157,11 +159,14 @@ export function registerEconomyRoutes(router: Router, deps: Deps): void {
       requirePermission(auth.user, 'economy.edit', { everyServer: true }, { noKey: ECONOMY_TEXTS.noKey, accountWide: ECONOMY_TEXTS.accountWide });
       const body = await ctx.body();
       const stored = storedEconomy(deps, auth.account.id);
-      const onlySwitch = typeof body === 'object' && body !== null && !Array.isArray(body) && Object.keys(body).every((key) => key === 'enabled');
+      const data = withoutVersion(body);
+      const onlySwitch = typeof data === 'object' && data !== null && !Array.isArray(data) && Object.keys(data).every((key) => key === 'enabled');
       // The "Points on" switch sends `enabled` alone and changes nothing else.
-      const settings = onlySwitch ? { ...stored.settings, enabled: checkBody(body, { enabled: bool }).enabled } : checkEconomy(body);
-      saveEconomy(deps, auth.account.id, { settings, stats: stored.stats });
-      return ok(settings);
+      const settings = onlySwitch ? { ...stored.settings, enabled: checkBody(data, { enabled: bool }).enabled } : checkEconomy(data);
+      const { version } = saveVersioned(deps.store, { accountId: auth.account.id, kind: 'economy', id: '' }, namedVersion(ctx, body), () =>
+        saveEconomy(deps, auth.account.id, { settings, stats: stored.stats }),
+      );
+      return ok({ ...settings, version });
     }),
   );
 

@@ -7,7 +7,9 @@ import { nextRunAfter } from '../events/schedule.ts';
 import { badRequest, notFound } from '../http/errors.ts';
 import { noContent, ok } from '../http/reply.ts';
 import type { RequestContext, Router } from '../http/router.ts';
+import { namedVersion, saveVersioned } from '../http/record-version.ts';
 import type { EventRecord, EventRecordKind } from '../store.ts';
+import { FIRST_VERSION } from '../store/record-versions.ts';
 import { eventRecordView, poolView } from '../views/events.ts';
 import { EVENT_RIGHTS_TEXTS } from './events.ts';
 
@@ -53,27 +55,43 @@ export function registerEventRecordRoutes(router: Router, deps: Deps, runner: Ev
     }
     return next;
   };
-  const save = (kind: EventRecordKind, accountId: string, id: string | null, fields: Record<string, unknown>): EventRecord => {
-    const record: EventRecord = { id: id ?? store.newId(kind === 'giveaway' ? 'give' : kind), accountId, fields };
+  const add = (kind: EventRecordKind, accountId: string, fields: Record<string, unknown>): { record: EventRecord; version: number } => {
+    const record: EventRecord = { id: store.newId(kind === 'giveaway' ? 'give' : kind), accountId, fields };
     store.transaction(() => store.saveEventRecord(kind, record));
-    return record;
+    return { record, version: FIRST_VERSION };
   };
+  /** Writes over a record that still exists (never bringing back one deleted meanwhile), checking the version named. */
+  const update = (kind: EventRecordKind, ctx: RequestContext, body: unknown, record: EventRecord, fields: Record<string, unknown>) => {
+    const saved: EventRecord = { ...record, fields };
+    const { version } = saveVersioned(store, { accountId: record.accountId, kind, id: record.id }, namedVersion(ctx, body), () => {
+      if (!store.updateEventRecord(kind, saved)) throw notFound(EVENT_RECORD_TEXTS.notFound[kind]);
+    });
+    return { record: saved, version };
+  };
+  const drop = (kind: EventRecordKind, record: EventRecord) =>
+    store.transaction(() => {
+      store.dropEventRecord(kind, record.id);
+      store.versions.drop(record.accountId, kind, record.id);
+    });
 
   // Loot pools.
   router.post(PATHS.pool, withAccount(deps, async (ctx, auth) => {
     requireEdit(auth);
-    return ok(poolView(save('pool', auth.account.id, null, checkPool(await ctx.body()))));
+    const { record, version } = add('pool', auth.account.id, checkPool(await ctx.body()));
+    return ok(poolView(record, version));
   }));
   router.patch(`${PATHS.pool}/:id`, withAccount(deps, async (ctx, auth) => {
     requireEdit(auth);
+    // The body first: the record is looked up and written only once it has arrived, so one deleted meanwhile stays deleted.
+    const body = await ctx.body();
     const record = recordOf('pool', ctx, auth);
-    return ok(poolView(save('pool', auth.account.id, record.id, checkPool(await ctx.body()))));
+    const saved = update('pool', ctx, body, record, checkPool(body));
+    return ok(poolView(saved.record, saved.version));
   }));
   router.delete(`${PATHS.pool}/:id`, withAccount(deps, (ctx, auth) => {
     requireEdit(auth);
-    const record = recordOf('pool', ctx, auth);
     // Hunts and giveaways naming it stay as they are: their runs fail saying the pool was deleted, never give nothing as done.
-    store.transaction(() => store.dropEventRecord('pool', record.id));
+    drop('pool', recordOf('pool', ctx, auth));
     return noContent();
   }));
 
@@ -91,12 +109,15 @@ export function registerEventRecordRoutes(router: Router, deps: Deps, runner: Ev
     };
     router.post(PATHS[kind], withAccount(deps, async (ctx, auth) => {
       requireEdit(auth);
-      return ok(eventRecordView(save(kind, auth.account.id, null, check(await ctx.body(), auth, null)), true));
+      const { record, version } = add(kind, auth.account.id, check(await ctx.body(), auth, null));
+      return ok(eventRecordView(record, true, version));
     }));
     router.patch(`${PATHS[kind]}/:id`, withAccount(deps, async (ctx, auth) => {
       requireEdit(auth);
+      const body = await ctx.body();
       const record = recordOf(kind, ctx, auth);
-      return ok(eventRecordView(save(kind, auth.account.id, record.id, check(await ctx.body(), auth, record.fields)), true));
+      const saved = update(kind, ctx, body, record, check(body, auth, record.fields));
+      return ok(eventRecordView(saved.record, true, saved.version));
     }));
     router.post(`${PATHS[kind]}/:id/run`, withAccount(deps, (ctx, auth) => {
       requireEdit(auth);
@@ -105,8 +126,7 @@ export function registerEventRecordRoutes(router: Router, deps: Deps, runner: Ev
     }));
     router.delete(`${PATHS[kind]}/:id`, withAccount(deps, (ctx, auth) => {
       requireEdit(auth);
-      const record = recordOf(kind, ctx, auth);
-      store.transaction(() => store.dropEventRecord(kind, record.id));
+      drop(kind, recordOf(kind, ctx, auth));
       return noContent();
     }));
   }

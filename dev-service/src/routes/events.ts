@@ -3,6 +3,8 @@ import { hasPermission } from '../auth/permissions.ts';
 import type { Deps } from '../deps.ts';
 import { ok } from '../http/reply.ts';
 import type { Router } from '../http/router.ts';
+import type { EventRecord, EventRecordKind } from '../store.ts';
+import { FIRST_VERSION } from '../store/record-versions.ts';
 import { eventRecordView, eventRunView, feedServerView, poolView } from '../views/events.ts';
 import { registerWebhookTestRoute } from './webhook-test.ts';
 
@@ -34,10 +36,15 @@ export function registerEventRoutes(router: Router, deps: Deps): void {
         .eventRecordsOf('giveaway', accountId)
         .filter((record) => own === null || !Array.isArray(record.fields.serverIds) || record.fields.serverIds.some(covers));
       const shown = new Set([...hunts, ...giveaways].map((record) => record.id));
+      const versionOf = (kind: EventRecordKind) => {
+        const versions = store.versions.versionsOf(accountId, kind);
+        return (record: EventRecord) => versions.get(record.id) ?? FIRST_VERSION;
+      };
+      const version = { hunt: versionOf('hunt'), giveaway: versionOf('giveaway'), pool: versionOf('pool') };
       return ok({
-        hunts: hunts.map((record) => eventRecordView(record, mayEdit)),
-        giveaways: giveaways.map((record) => eventRecordView(record, mayEdit)),
-        pools: store.eventRecordsOf('pool', accountId).map(poolView),
+        hunts: hunts.map((record) => eventRecordView(record, mayEdit, version.hunt(record))),
+        giveaways: giveaways.map((record) => eventRecordView(record, mayEdit, version.giveaway(record))),
+        pools: store.eventRecordsOf('pool', accountId).map((record) => poolView(record, version.pool(record))),
         runs: store.eventRunsOf(accountId).filter((run) => shown.has(run.refId)).slice(0, FEED_RUNS).map(eventRunView),
         servers: store.serversOf(accountId).filter((server) => covers(server.id)).map(feedServerView),
       });

@@ -19,6 +19,8 @@ import {
   type Check,
   type Checked,
 } from '../http/validate.ts';
+import { namedVersion, saveVersioned } from '../http/record-version.ts';
+import { FIRST_VERSION } from '../store/record-versions.ts';
 import type { RewardRecord } from '../store/rewards.ts';
 import { storedEconomy } from './economy.ts';
 
@@ -228,7 +230,8 @@ export function registerKitRoutes(router: Router, deps: Deps): void {
     '/account/kits',
     withAccount(deps, (_ctx, auth) => {
       const currency = currencyOf(auth.account.id);
-      return ok(rewards.listOf('kit', auth.account.id).filter((record) => visible(auth, record)).map((record) => kitView(record, currency)));
+      const versions = deps.store.versions.versionsOf(auth.account.id, 'kit');
+      return ok(rewards.listOf('kit', auth.account.id).filter((record) => visible(auth, record)).map((record) => ({ ...kitView(record, currency), version: versions.get(record.id) ?? FIRST_VERSION })));
     }),
   );
 
@@ -241,7 +244,7 @@ export function registerKitRoutes(router: Router, deps: Deps): void {
       requireKnownServers(auth, kit.serverIds);
       requireUniqueName(auth, kit.name, null);
       const record = rewards.addRecord('kit', auth.account.id, kit);
-      return ok(kitView(record, currencyOf(auth.account.id)));
+      return ok({ ...kitView(record, currencyOf(auth.account.id)), version: FIRST_VERSION });
     }),
   );
 
@@ -249,16 +252,20 @@ export function registerKitRoutes(router: Router, deps: Deps): void {
     '/account/kits/:id',
     withAccount(deps, async (ctx, auth) => {
       requireEdit(auth);
+      // The body first: the kit is looked up and written only once it has arrived, so a kit deleted meanwhile stays deleted.
+      const body = await ctx.body();
       const record = kitOf(ctx, auth);
       requireServers(auth, deps, (record.fields.serverIds ?? null) as string[] | null, KIT_TEXTS.elsewhere);
-      const kit = checkKit(await ctx.body());
+      const kit = checkKit(body);
       requireServers(auth, deps, kit.serverIds, KIT_TEXTS.allServers);
       // Ids of servers the account no longer has may stay on a kit; new ones must be the account's.
       requireKnownServers(auth, (kit.serverIds ?? []).filter((id) => !((record.fields.serverIds ?? []) as string[]).includes(id)));
       requireUniqueName(auth, kit.name, record.id);
       const saved: RewardRecord = { ...record, fields: kit };
-      rewards.saveRecord('kit', saved);
-      return ok(kitView(saved, currencyOf(auth.account.id)));
+      const { version } = saveVersioned(deps.store, { accountId: auth.account.id, kind: 'kit', id: record.id }, namedVersion(ctx, body), () => {
+        if (!rewards.saveRecord('kit', saved)) throw notFound(KIT_TEXTS.notFound);
+      });
+      return ok({ ...kitView(saved, currencyOf(auth.account.id)), version });
     }),
   );
 
@@ -268,7 +275,10 @@ export function registerKitRoutes(router: Router, deps: Deps): void {
       requireEdit(auth);
       const record = kitOf(ctx, auth);
       requireServers(auth, deps, (record.fields.serverIds ?? null) as string[] | null, KIT_TEXTS.elsewhere);
-      rewards.dropRecord('kit', auth.account.id, record.id);
+      deps.store.transaction(() => {
+        rewards.dropRecord('kit', auth.account.id, record.id);
+        deps.store.versions.drop(auth.account.id, 'kit', record.id);
+      });
       return noContent();
     }),
   );

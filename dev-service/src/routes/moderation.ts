@@ -3,6 +3,7 @@ import { hasPermission, requirePermission, type Grantee } from '../auth/permissi
 import type { Deps } from '../deps.ts';
 import { parseDiscordWebhook } from '../discord/webhook-address.ts';
 import { badRequest } from '../http/errors.ts';
+import { namedVersion, saveVersioned, withoutVersion } from '../http/record-version.ts';
 import { ok } from '../http/reply.ts';
 import type { Router } from '../http/router.ts';
 import { bool, checkBody, integer, text, type Check } from '../http/validate.ts';
@@ -134,7 +135,8 @@ export function registerModerationRoutes(router: Router, deps: Deps): void {
         detail: textOr(row.data.detail, null),
         rawDetail: textOr(row.data.raw, null),
       }));
-      return ok({ chat: shown(stored(deps, accountId, 'chat')), names: shown(stored(deps, accountId, 'names')), actions });
+      const versioned = (which: keyof typeof filters) => ({ ...shown(stored(deps, accountId, which)), version: deps.store.versions.versionOf(accountId, filters[which].kind, '') });
+      return ok({ chat: versioned('chat'), names: versioned('names'), actions });
     }),
   );
 
@@ -144,11 +146,15 @@ export function registerModerationRoutes(router: Router, deps: Deps): void {
       withAccount(deps, async (ctx, auth) => {
         requirePermission(auth.user, 'moderation.edit', { everyServer: true }, refusal);
         const body = await ctx.body();
-        const onlySwitch = typeof body === 'object' && body !== null && !Array.isArray(body) && Object.keys(body).every((key) => key === 'enabled');
+        const data = withoutVersion(body);
+        const onlySwitch = typeof data === 'object' && data !== null && !Array.isArray(data) && Object.keys(data).every((key) => key === 'enabled');
         // The on switch sends `enabled` alone and changes nothing else.
-        const record = onlySwitch ? { ...stored(deps, auth.account.id, which), enabled: checkBody(body, { enabled: bool }).enabled } : filters[which].check(body);
-        deps.store.community.saveSettings(auth.account.id, filters[which].kind, record);
-        return ok(record);
+        const record = onlySwitch ? { ...stored(deps, auth.account.id, which), enabled: checkBody(data, { enabled: bool }).enabled } : filters[which].check(data);
+        const { kind } = filters[which];
+        const { version } = saveVersioned(deps.store, { accountId: auth.account.id, kind, id: '' }, namedVersion(ctx, body), () =>
+          deps.store.community.saveSettings(auth.account.id, kind, record),
+        );
+        return ok({ ...record, version });
       }),
     );
   }

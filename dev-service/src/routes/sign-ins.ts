@@ -3,6 +3,7 @@ import { hasPermission } from '../auth/permissions.ts';
 import type { Deps } from '../deps.ts';
 import { parseDiscordWebhook } from '../discord/webhook-address.ts';
 import { badRequest, notAllowed } from '../http/errors.ts';
+import { namedVersion, saveVersioned } from '../http/record-version.ts';
 import { ok } from '../http/reply.ts';
 import type { Router } from '../http/router.ts';
 import { checkBody, nullable, oneOf, queryInteger, text } from '../http/validate.ts';
@@ -59,7 +60,7 @@ export function registerSignInRoutes(router: Router, deps: Deps): void {
     '/account/sign-in-alerts',
     withAccount(deps, (_ctx, auth) => {
       requireOwner(auth);
-      return ok({ webhookUrl: store.history.signInAlertOf(auth.account.id) });
+      return ok({ webhookUrl: store.history.signInAlertOf(auth.account.id), version: store.versions.versionOf(auth.account.id, 'signInAlert', '') });
     }),
   );
 
@@ -67,19 +68,20 @@ export function registerSignInRoutes(router: Router, deps: Deps): void {
     '/account/sign-in-alerts',
     withAccount(deps, async (ctx, auth) => {
       requireOwner(auth);
-      const input = checkBody(await ctx.body(), { webhookUrl: nullable(text({ trim: true, max: 500 })) });
+      const body = await ctx.body();
+      const input = checkBody(body, { webhookUrl: nullable(text({ trim: true, max: 500 })) });
       const wanted = input.webhookUrl === '' ? null : input.webhookUrl;
       if (wanted !== null && !parseDiscordWebhook(wanted)) throw badRequest(SIGN_IN_TEXTS.notAWebhook);
       const accountId = auth.account.id;
       const before = store.history.signInAlertOf(accountId);
-      store.transaction(() => {
+      const { version } = saveVersioned(store, { accountId, kind: 'signInAlert', id: '' }, namedVersion(ctx, body), () => {
         store.history.saveSignInAlert(accountId, wanted);
         if (before !== wanted) {
           const detail = wanted === null ? 'Turned the alert off' : before === null ? 'Turned the alert on' : 'Moved the alert to another channel';
           store.history.addAudit({ accountId, at: clock.now(), by: auth.user.username, action: 'signin-alerts.edit', detail });
         }
       });
-      return ok({ webhookUrl: wanted });
+      return ok({ webhookUrl: wanted, version });
     }),
   );
 

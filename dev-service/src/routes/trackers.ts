@@ -5,6 +5,7 @@ import { mapIs } from '../community/map-match.ts';
 import type { Deps } from '../deps.ts';
 import { parseDiscordWebhook } from '../discord/webhook-address.ts';
 import { badRequest, notFound } from '../http/errors.ts';
+import { namedVersion, saveVersioned, withoutVersion } from '../http/record-version.ts';
 import { noContent, ok } from '../http/reply.ts';
 import type { Router } from '../http/router.ts';
 import { bool, checkBody, listOf, oneOf, text, type Check } from '../http/validate.ts';
@@ -127,7 +128,7 @@ export function registerTrackerRoutes(router: Router, deps: Deps): void {
         .filter((boss) => ragnarok.has(boss.serverId))
         .map((boss: BossRecord) => ({ ...boss, readyAt: isoOrNull(boss.readyAt), checkedAt: isoOrNull(boss.checkedAt) }));
       return ok({
-        trackers: TRACKER_KINDS.map((kind) => trackerView(kind, trackers[kind], editor)),
+        trackers: TRACKER_KINDS.map((kind) => ({ ...trackerView(kind, trackers[kind], editor), version: store.versions.versionOf(accountId, 'tracker', kind) })),
         servers: servers.map((server) => ({ id: server.id, name: server.name, map: server.map })),
         drops,
         bosses,
@@ -140,7 +141,8 @@ export function registerTrackerRoutes(router: Router, deps: Deps): void {
     withAccount(deps, async (ctx, auth) => {
       const kind = kindOf(ctx.params.kind);
       requirePermission(auth.user, 'trackers.edit', { everyServer: true }, refusal);
-      const body = await ctx.body();
+      const sent = await ctx.body();
+      const body = withoutVersion(sent);
       const keys = typeof body === 'object' && body !== null && !Array.isArray(body) ? Object.keys(body) : [];
       const field = keys.length === 1 ? keys[0] : undefined;
       const trackers = storedTrackers(deps, auth.account.id);
@@ -160,8 +162,10 @@ export function registerTrackerRoutes(router: Router, deps: Deps): void {
       } else {
         throw badRequest(TRACKER_TEXTS.oneField);
       }
-      store.community.saveSettings(auth.account.id, 'trackers', { ...trackers, [kind]: tracker });
-      return ok(trackerView(kind, tracker, true));
+      const { version } = saveVersioned(store, { accountId: auth.account.id, kind: 'tracker', id: kind }, namedVersion(ctx, sent), () =>
+        store.community.saveSettings(auth.account.id, 'trackers', { ...trackers, [kind]: tracker }),
+      );
+      return ok({ ...trackerView(kind, tracker, true), version });
     }),
   );
 

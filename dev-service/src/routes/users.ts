@@ -7,7 +7,9 @@ import { badRequest, conflict, notAllowed, notFound } from '../http/errors.ts';
 import { noContent, ok } from '../http/reply.ts';
 import type { Router } from '../http/router.ts';
 import { bool, checkBody, listOf, nullable, oneOf, optional, text } from '../http/validate.ts';
+import { namedVersion, requireCurrentVersion, saveVersioned } from '../http/record-version.ts';
 import type { User } from '../store.ts';
+import { FIRST_VERSION } from '../store/record-versions.ts';
 
 export const USER_TEXTS = {
   noKey: "You don't have permission to manage this account's users.",
@@ -112,7 +114,8 @@ export function registerUserRoutes(router: Router, deps: Deps): void {
       requireManager(auth);
       // The owner first, then the others in the order they were added.
       const users = usersOf(auth.account.id).sort((a, b) => Number(b.owner) - Number(a.owner));
-      return ok(users.map(accountUserView));
+      const versions = store.versions.versionsOf(auth.account.id, 'user');
+      return ok(users.map((user) => ({ ...accountUserView(user), version: versions.get(user.id) ?? FIRST_VERSION })));
     }),
   );
 
@@ -147,7 +150,7 @@ export function registerUserRoutes(router: Router, deps: Deps): void {
         audit(auth, 'user.add', `Added ${made.username}`);
         return made;
       });
-      return ok({ user: accountUserView(user), token });
+      return ok({ user: { ...accountUserView(user), version: FIRST_VERSION }, token });
     }),
   );
 
@@ -155,37 +158,38 @@ export function registerUserRoutes(router: Router, deps: Deps): void {
     '/account/users/:id',
     withAccount(deps, async (ctx, auth) => {
       requireManager(auth);
+      // The body first: the user is looked up and written only once it has arrived, so a user removed meanwhile
+      // stays removed (and their old token keeps failing).
+      const body = await ctx.body();
       const user = targetOf(auth, ctx.params.id ?? '');
-      const input = checkBody(await ctx.body(), {
+      const input = checkBody(body, {
         permissions: optional(scopeBody.permissions),
         serverIds: optional(scopeBody.serverIds),
         disabled: optional(bool),
       });
+      const versioned = { accountId: auth.account.id, kind: 'user', id: user.id } as const;
+      const named = namedVersion(ctx, body);
+      const save = (change: Pick<User, 'permissions' | 'serverIds' | 'disabled'>, detail: string) =>
+        saveVersioned(store, versioned, named, () => {
+          if (!store.updateUser({ ...user, ...change })) throw notFound(USER_TEXTS.noSuchUser);
+          audit(auth, 'user.edit', detail);
+        }).version;
       if (input.disabled !== undefined) {
         if (input.permissions !== undefined || input.serverIds !== undefined) throw badRequest(USER_TEXTS.editBody);
-        if (user.disabled !== input.disabled) {
-          store.transaction(() => {
-            user.disabled = input.disabled as boolean;
-            store.saveUser(user);
-            audit(auth, 'user.edit', `${user.disabled ? 'Turned off' : 'Turned on'} ${user.username}`);
-          });
-          // A turned-off user's open feeds close now, not at their next request.
-          hub.recheck();
-        }
-        return ok(accountUserView(user));
+        const disabled = input.disabled;
+        if (user.disabled === disabled) return ok({ ...accountUserView(user), version: requireCurrentVersion(store, versioned, named) });
+        const version = save({ permissions: user.permissions, serverIds: user.serverIds, disabled }, `${disabled ? 'Turned off' : 'Turned on'} ${user.username}`);
+        // A turned-off user's open feeds close now, not at their next request.
+        hub.recheck();
+        return ok({ ...accountUserView(user), version });
       }
       if (input.permissions === undefined || input.serverIds === undefined) throw badRequest(USER_TEXTS.editBody);
       const permissions = normalKeys(input.permissions);
       const serverIds = normalServers(input.serverIds);
       checkServers(auth.account.id, serverIds);
       checkGrant(auth.user, user, { permissions, serverIds });
-      store.transaction(() => {
-        user.permissions = permissions;
-        user.serverIds = serverIds;
-        store.saveUser(user);
-        audit(auth, 'user.edit', `Changed what ${user.username} can do`);
-      });
-      return ok(accountUserView(user));
+      const version = save({ permissions, serverIds, disabled: user.disabled }, `Changed what ${user.username} can do`);
+      return ok({ ...accountUserView(user), version });
     }),
   );
 
@@ -213,6 +217,7 @@ export function registerUserRoutes(router: Router, deps: Deps): void {
       const user = targetOf(auth, ctx.params.id ?? '');
       const ended = store.transaction(() => {
         const sessions = store.userRecords.remove(user.id);
+        store.versions.drop(auth.account.id, 'user', user.id);
         audit(auth, 'user.delete', `Removed ${user.username}`);
         return sessions;
       });

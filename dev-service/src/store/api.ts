@@ -143,8 +143,9 @@ export class ApiStore {
     });
   }
 
-  saveKey(key: ApiKeyRecord): void {
-    this.host.transaction(() => this.s.saveKey.run(JSON.stringify(key), key.id));
+  /** Writes over a key that still exists; false (nothing written) when it is gone. */
+  saveKey(key: ApiKeyRecord): boolean {
+    return this.host.transaction(() => this.s.saveKey.run(JSON.stringify(key), key.id).changes > 0);
   }
 
   dropKey(id: string): void {
@@ -168,8 +169,9 @@ export class ApiStore {
     });
   }
 
-  saveWebhook(hook: ApiWebhookRecord): void {
-    this.host.transaction(() => this.s.saveHook.run(JSON.stringify(hook), hook.id));
+  /** Writes over a webhook that still exists; false (nothing written) when it is gone. */
+  saveWebhook(hook: ApiWebhookRecord): boolean {
+    return this.host.transaction(() => this.s.saveHook.run(JSON.stringify(hook), hook.id).changes > 0);
   }
 
   dropWebhook(id: string): void {

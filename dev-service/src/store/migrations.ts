@@ -426,4 +426,15 @@ export const MIGRATIONS: readonly string[] = [
 
   CREATE INDEX ledger_by_time ON ledger (account_id, at);
   `,
+  // 14: the version of each record the screens save whole (kits, places, events, users, keys, settings …), so a save
+  // made from an older copy is refused instead of undoing someone else's. A record without a row is at version 1.
+  `
+  CREATE TABLE record_versions (
+    account_id TEXT NOT NULL REFERENCES accounts (id),
+    kind TEXT NOT NULL,
+    id TEXT NOT NULL,
+    version INTEGER NOT NULL,
+    PRIMARY KEY (account_id, kind, id)
+  ) STRICT, WITHOUT ROWID;
+  `,
 ];

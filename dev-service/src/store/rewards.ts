@@ -115,8 +115,9 @@ export class RewardsStore {
     });
   }
 
-  saveRecord(kind: RewardListKind, record: RewardRecord): void {
-    this.host.transaction(() => this.statement(`${kind}Update`).run(JSON.stringify(record.fields), record.id, record.accountId));
+  /** Replaces the fields of a record that still exists; false (nothing written) when it is gone. */
+  saveRecord(kind: RewardListKind, record: RewardRecord): boolean {
+    return this.host.transaction(() => this.statement(`${kind}Update`).run(JSON.stringify(record.fields), record.id, record.accountId).changes > 0);
   }
 
   dropRecord(kind: RewardListKind, accountId: string, id: string): void {

@@ -5,7 +5,7 @@ import type { EventRecord, EventRun, Server } from '../store.ts';
  * A hunt or giveaway as the feed shows it. Webhook addresses are secrets: only users who may edit events get them;
  * everyone sees whether one is set.
  */
-export function eventRecordView(record: EventRecord, mayEdit: boolean): Record<string, unknown> {
+export function eventRecordView(record: EventRecord, mayEdit: boolean, version: number): Record<string, unknown> {
   const webhook = record.fields.webhookUrl;
   const set = typeof webhook === 'string' && webhook !== '';
   return {
@@ -13,11 +13,12 @@ export function eventRecordView(record: EventRecord, mayEdit: boolean): Record<s
     id: record.id,
     webhookUrl: mayEdit && set ? webhook : null,
     webhookSet: set,
+    version,
   };
 }
 
-export function poolView(record: EventRecord): Record<string, unknown> {
-  return { ...record.fields, id: record.id, entries: Array.isArray(record.fields.entries) ? record.fields.entries : [] };
+export function poolView(record: EventRecord, version: number): Record<string, unknown> {
+  return { ...record.fields, id: record.id, entries: Array.isArray(record.fields.entries) ? record.fields.entries : [], version };
 }
 
 export function eventRunView(run: EventRun): Record<string, unknown> {
