@@ -18,7 +18,7 @@ describe('cross-chat settings', () => {
   before(async () => ({ service, tokens } = await TestService.startSignedIn(['anna', 'ben', 'fay'])));
   after(() => service.close());
 
-  const read = async (user: string): Promise<CrossChatSettings & { webhookSet?: boolean }> => {
+  const read = async (user: string): Promise<CrossChatSettings & { webhookSet?: boolean; version: number }> => {
     const answer = await service.call('GET', '/account/cross-chat', { token: tokens[user] });
     assert.equal(answer.status, 200, answer.text);
     return answer.json as CrossChatSettings & { version: number };
