@@ -111,7 +111,7 @@ describe('giving bots to customers', () => {
     const events = (await service.call('GET', `/admin/instances/${DEMO.bots.pool}/events`, { token: operator })).json as BotEvent[];
     assert.deepEqual(events[0] && [events[0].kind, events[0].detail, events[0].by], ['assigned', 'was given to Ragnarok Rising', 'operator']);
     const audit = (await annasAudit())[0];
-    assert.deepEqual(audit && [audit.action, audit.by], ['bots.give', 'operator']);
+    assert.deepEqual(audit && [audit.action, audit.by], ['bot.assign', 'operator']);
   });
 
   test('taking a bot back stops it, takes it off its server and out of the customer list', async () => {
@@ -119,7 +119,7 @@ describe('giving bots to customers', () => {
     const bot = await botOnBoard(DEMO.bots.running);
     assert.deepEqual([bot.accountId, bot.serverId, bot.autoJoin, bot.state], [null, null, false, 'stopping']);
     assert.ok(!(await annasBotIds()).includes(DEMO.bots.running));
-    assert.equal((await annasAudit())[0]?.action, 'bots.take-back');
+    assert.equal((await annasAudit())[0]?.action, 'bot.assign');
   });
 
   test('a server is chosen among the customer’s own, free and on Nitrado', async () => {
@@ -136,7 +136,7 @@ describe('giving bots to customers', () => {
       if (text) assert.equal((answer.json as { error: string }).error, text);
     }
     assert.equal((await botOnBoard(DEMO.bots.idle)).serverId, null);
-    assert.deepEqual((await annasAudit()).slice(0, 2).map((entry) => entry.action), ['bots.move', 'bots.move']);
+    assert.deepEqual((await annasAudit()).slice(0, 2).map((entry) => entry.action), ['bot.move', 'bot.move']);
   });
 
   test('a bot in the pool has no server, auto-join or controls until it has a customer', async () => {
@@ -167,7 +167,7 @@ describe('operator controls', () => {
     assert.equal((await botOnBoard(DEMO.bots.queued)).state, 'stopping');
     assert.equal((await restart(DEMO.bots.offline)).status, 409);
     assert.equal((await restart(DEMO.bots.idle)).status, 409);
-    assert.equal((await annasAudit())[0]?.action, 'bots.control');
+    assert.equal((await annasAudit())[0]?.action, 'bot.control');
   });
 
   test('auto-join switches like on the bots page and is audited', async () => {

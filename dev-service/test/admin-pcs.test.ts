@@ -85,7 +85,7 @@ describe('approval', () => {
     assert.deepEqual(bots.map((bot) => [bot.windowsUser, bot.accountId, bot.online]), [['bot01', null, true], ['bot02', null, true]]);
     assert.deepEqual([(await pcNamed('PC-HOTEL')).status, (await pcNamed('PC-HOTEL')).bots], ['approved', 2]);
     const audit = (await service.call('GET', '/admin/audit?limit=1', { token: operator })).json as { action: string; account: string | null; by: string }[];
-    assert.deepEqual(audit.map((entry) => [entry.action, entry.account, entry.by]), [['pcs.approve', null, 'operator']]);
+    assert.deepEqual(audit.map((entry) => [entry.action, entry.account, entry.by]), [['machine.approve', null, 'operator']]);
     const again = await act(hotel, 'approve');
     assert.deepEqual([again.status, (again.json as { error: string }).error], [409, PC_TEXTS.alreadyApproved]);
   });

@@ -162,8 +162,8 @@ export function registerAdminBotRoutes(router: Router, deps: Deps): void {
           const before = bot.accountId === null ? undefined : store.accounts.get(bot.accountId);
           const account = input.accountId === null ? null : accountOf(store, input.accountId);
           giveBot(deps, bot, account, by);
-          if (before) audit(before.id, by, 'bots.take-back', `Took bot ${shortId(bot)} back from ${before.name}`);
-          if (account) audit(account.id, by, 'bots.give', `Gave bot ${shortId(bot)} to ${account.name}`);
+          if (before) audit(before.id, by, 'bot.assign', `Took bot ${shortId(bot)} back from ${before.name}`);
+          if (account) audit(account.id, by, 'bot.assign', `Gave bot ${shortId(bot)} to ${account.name}`);
         }
         if (input.serverId !== undefined) {
           const account = customerOf(store, bot);
@@ -171,14 +171,14 @@ export function registerAdminBotRoutes(router: Router, deps: Deps): void {
           if ((server?.id ?? null) !== bot.serverId) {
             changeBotSettings(deps, bot, { server }, by);
             const detail = server ? `Put bot ${shortId(bot)} on ${server.name}` : `Took bot ${shortId(bot)} off its server`;
-            audit(account.id, by, 'bots.move', detail);
+            audit(account.id, by, 'bot.move', detail);
           }
         }
         if (input.autoJoin !== undefined) {
           const account = customerOf(store, bot);
           if (input.autoJoin !== bot.autoJoin) {
             changeBotSettings(deps, bot, { autoJoin: input.autoJoin }, by);
-            audit(account.id, by, 'bots.auto-join', `Turned auto-join ${input.autoJoin ? 'on' : 'off'} for bot ${shortId(bot)}`);
+            audit(account.id, by, 'bot.auto-join', `Turned auto-join ${input.autoJoin ? 'on' : 'off'} for bot ${shortId(bot)}`);
           }
         }
       });
@@ -194,7 +194,7 @@ export function registerAdminBotRoutes(router: Router, deps: Deps): void {
       const account = customerOf(store, bot);
       store.transaction(() => {
         operatorControl(deps, bot, input.action, auth.user.username);
-        audit(account.id, auth.user.username, 'bots.control', `Sent ${input.action} to bot ${shortId(bot)}`);
+        audit(account.id, auth.user.username, 'bot.control', `Sent ${input.action} to bot ${shortId(bot)}`);
       });
       return noContent();
     }),

@@ -43,7 +43,7 @@ export function registerAdminPcRoutes(router: Router, deps: Deps): void {
       const machine = machineOf(store, ctx);
       store.transaction(() => {
         const done = approveMachine(deps, machine, auth.user.username);
-        audit(auth.user.username, done === 'approved' ? 'pcs.approve' : 'pcs.on', done === 'approved'
+        audit(auth.user.username, done === 'approved' ? 'machine.approve' : 'machine.restore', done === 'approved'
           ? `Approved ${machine.name} with ${machine.windowsUsers.length} Windows users`
           : `Turned ${machine.name} back on`);
       });
@@ -57,7 +57,7 @@ export function registerAdminPcRoutes(router: Router, deps: Deps): void {
       const machine = machineOf(store, ctx);
       store.transaction(() => {
         rejectMachine(store, machine);
-        audit(auth.user.username, 'pcs.reject', `Turned down ${machine.name}`);
+        audit(auth.user.username, 'machine.reject', `Turned down ${machine.name}`);
       });
       return noContent();
     }),
@@ -75,11 +75,11 @@ export function registerAdminPcRoutes(router: Router, deps: Deps): void {
         if (input.name !== undefined && input.name !== machine.name) {
           const before = machine.name;
           renameMachine(store, machine, input.name);
-          audit(by, 'pcs.rename', `Renamed ${before} to ${machine.name}`);
+          audit(by, 'machine.edit', `Renamed ${before} to ${machine.name}`);
         }
         if (input.disabled === true) {
           turnMachineOff(deps, machine);
-          audit(by, 'pcs.off', `Turned ${machine.name} off`);
+          audit(by, 'machine.revoke', `Turned ${machine.name} off`);
         }
       });
       return noContent();

@@ -128,7 +128,7 @@ export function registerWalletRoutes(router: Router, deps: Deps): void {
         const by = auth.user.username;
         const balance = store.wallets.addEntry({ accountId, xuid: input.xuid, gamertag: wallet.gamertag, at, kind: 'admin', amount: change, detail: input.note, by });
         const verb = input.mode === 'give' ? `Gave ${input.amount} to` : input.mode === 'take' ? `Took ${input.amount} from` : `Set to ${input.amount} for`;
-        store.history.addAudit({ accountId, at, by, action: `points.${input.mode}`, detail: `${verb} ${wallet.gamertag} (balance ${balance})${input.note ? `: ${input.note}` : ''}` });
+        store.history.addAudit({ accountId, at, by, action: input.mode === 'give' ? 'points.give' : input.mode === 'take' ? 'points.take' : 'points.set', detail: `${verb} ${wallet.gamertag} (balance ${balance})${input.note ? `: ${input.note}` : ''}` });
       });
       return noContent();
     }),

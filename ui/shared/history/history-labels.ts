@@ -1,6 +1,9 @@
 import type { Tone } from '../../core/tone.ts';
 
-/** The label of each change action; an action not listed shows as its key. */
+/**
+ * The label of each change action the service writes (a test holds this list to the service's own); an action not
+ * listed shows as its key.
+ */
 export const changeActionLabels: Readonly<Record<string, string>> = {
   'me.token': 'New own token',
   'user.add': 'Added a user',
@@ -20,6 +23,14 @@ export const changeActionLabels: Readonly<Record<string, string>> = {
   'machine.edit': 'Changed a PC',
   'machine.token': 'New PC token',
   'machine.revoke': 'Turned a PC off',
+  'machine.restore': 'Turned a PC back on',
+  'bot.move': 'Moved a bot',
+  'bot.auto-join': "Changed a bot's auto-join",
+  'bot.control': 'Started, stopped or restarted a bot',
+  'points.give': 'Gave points',
+  'points.take': 'Took points',
+  'points.set': "Set a player's points",
+  'data.wipe': 'Wiped data',
 };
 
 export function changeActionLabel(action: string): string {

@@ -28,7 +28,7 @@ describe('history labels', () => {
   it.each([
     ['user.add', 'Added a user'],
     ['signin-alerts.edit', 'Changed the sign-in alert'],
-    ['points.give', 'points.give'],
+    ['shop.restock', 'shop.restock'],
     ['constructor', 'constructor'],
   ])('action %s reads %s', (action, label) => {
     expect(changeActionLabel(action)).toBe(label);
