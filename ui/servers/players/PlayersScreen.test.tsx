@@ -24,6 +24,7 @@ const detail = { ...rex, xuid: null, firstSeen: '2025-01-01T10:00:00Z', servers:
 
 function open(): RecordedCall[] {
   const calls = stubService(serviceBase, (call) => {
+    if (call.path.startsWith('/account/trends/players')) return { status: 200, body: { from: '2025-03-03T00:00:00Z', stepSec: 900, values: [] } };
     if (call.path.startsWith('/account/players/detail')) return { status: 200, body: detail };
     if (call.path.startsWith('/account/players')) return { status: 200, body: { players: [rex], total: 51, pageSize: 50, onlineNow: 1 } };
     return { status: 200, body: { settings: { currency: 'Gems' } } };

@@ -12,6 +12,7 @@ import { SegmentedChoice } from '../../shared/wallet/SegmentedChoice.tsx';
 import { SearchBox } from '../../shared/lists/SearchBox.tsx';
 import { ServerSelect } from '../list-filters/ServerSelect.tsx';
 import { PlayerPanel } from './PlayerPanel.tsx';
+import { PlayersOnline } from './PlayersOnline.tsx';
 import { PlayerTable } from './PlayerTable.tsx';
 import { displayName, filtersActive, playerPageCount, playersPath, type PlayerList } from './player-rules.ts';
 import './players-screen.css';
@@ -103,6 +104,7 @@ function Players() {
     <>
       <PageHeader title="Players" status={statusLine} />
       <div className="page-body">
+        <PlayersOnline listServerId={serverId} />
         {list.error !== null && <ErrorBanner message={list.error} retry={list.retry} />}
         <ListWithPanel
           list={listBlock}

@@ -1,0 +1,52 @@
+import { useMemo, useState } from 'react';
+import { ErrorBanner } from '../../core/blocks/ErrorBanner.tsx';
+import { useLiveOverview } from '../../core/live-context.ts';
+import { withQuery } from '../../core/service-path.ts';
+import { TrendChart } from '../../shared/charts/TrendChart.tsx';
+import { singleLine, type TrendAnswer } from '../../shared/charts/trend-data.ts';
+import { spanFormat, spanText, TREND_SPANS, useTrend, type TrendSpan } from '../../shared/charts/use-trend.ts';
+import { SegmentedChoice } from '../../shared/wallet/SegmentedChoice.tsx';
+
+export const PLAYERS_CHART_HEIGHT = 160;
+
+/**
+ * Players online on one server over the last 24 hours or 7 days. It shows the server the list is narrowed to, else
+ * the first server that has a bot, until another is picked here.
+ */
+export function PlayersOnline({ listServerId }: { listServerId: string }) {
+  const { servers, bots } = useLiveOverview();
+  const [picked, setPicked] = useState<string | null>(null);
+  const [span, setSpan] = useState<TrendSpan>('24h');
+  const withBot = servers?.find((server) => bots?.some((bot) => bot.serverId === server.id));
+  const serverId = picked ?? (listServerId || withBot?.id || servers?.[0]?.id || null);
+  const server = servers?.find((entry) => entry.id === serverId);
+  const loaded = useTrend<TrendAnswer>(serverId === null ? null : withQuery('/account/trends/players', { serverId, range: span }));
+  const data = useMemo(() => (loaded.data ? singleLine(loaded.data, 'Players online', '--accent') : null), [loaded.data]);
+  const format = useMemo(() => spanFormat(span), [span]);
+
+  return (
+    <section className="panel players-trend" aria-labelledby="players-trend-title">
+      <div className="players-trend-head">
+        <h2 id="players-trend-title" className="players-trend-title">
+          Players online
+        </h2>
+        <select className="select players-select" aria-label="Server in the chart" value={serverId ?? ''} onChange={(event) => setPicked(event.target.value)}>
+          {(servers ?? []).map((entry) => (
+            <option key={entry.id} value={entry.id}>
+              {entry.name}
+            </option>
+          ))}
+        </select>
+        <SegmentedChoice label="Chart span" choices={TREND_SPANS} value={span} onChange={setSpan} />
+      </div>
+      <div className="players-trend-body">
+        {loaded.error !== null && <ErrorBanner message={`Couldn't load players online: ${loaded.error}`} retry={loaded.retry} />}
+        {data !== null && server ? (
+          <TrendChart title={`Players online on ${server.name}, ${spanText(span)}`} data={data} format={format} height={PLAYERS_CHART_HEIGHT} />
+        ) : (
+          loaded.error === null && <div className="players-trend-wait" style={{ height: PLAYERS_CHART_HEIGHT }} aria-hidden="true" />
+        )}
+      </div>
+    </section>
+  );
+}

@@ -1,0 +1,28 @@
+import { useMemo } from 'react';
+import type { TrendAnswer } from './trend-data.ts';
+import { percentText, uptimeCells, uptimeSummary } from './uptime-strip.ts';
+import './uptime-strip.css';
+
+const hourFormat = new Intl.DateTimeFormat(undefined, { weekday: 'short', hour: '2-digit', minute: '2-digit' });
+
+/** One bot's uptime hour by hour as a strip of thin cells: ran all hour, down in part, down, or not meant to run. */
+export function UptimeStrip({ answer, span }: { answer: TrendAnswer; span: string }) {
+  const cells = useMemo(() => uptimeCells(answer), [answer]);
+  return (
+    <figure className="uptime-strip">
+      <div className="uptime-cells" role="img" aria-label={uptimeSummary(cells, span)}>
+        {cells.map((cell) => (
+          <span
+            key={cell.at}
+            className={`uptime-cell uptime-${cell.tone}`}
+            title={`${hourFormat.format(cell.at)}: ${cell.percent === null ? 'not meant to run' : `running ${percentText(cell.percent)}`}`}
+          />
+        ))}
+      </div>
+      <figcaption className="uptime-caption" aria-hidden="true">
+        <span>{span}</span>
+        <span>now</span>
+      </figcaption>
+    </figure>
+  );
+}
