@@ -56,6 +56,11 @@ describe('moderation filters', () => {
       ['ban at the kick', 'anna', 'chat', { ...chat, kickAt: 3, banAt: 3 }, 400, MODERATION_TEXTS.banOrder],
       ['blank warning', 'anna', 'chat', { ...chat, warnText: '   ' }, 400, MODERATION_TEXTS.noWarning],
       ['501 words', 'anna', 'chat', { ...chat, words: Array.from({ length: 501 }, (_, i) => `w${i}`) }, 400, MODERATION_TEXTS.tooManyWords],
+      // The count is refused before any entry is looked at (the last one would be refused as no text).
+      ['110,000 words, counted first', 'anna', 'chat', { ...chat, words: [...Array.from({ length: 110_000 }, (_, i) => `w${i}`), 7] }, 400, MODERATION_TEXTS.tooManyWords],
+      ['an allow list too long, counted first', 'anna', 'chat', { ...chat, allow: [...Array.from({ length: 50_000 }, (_, i) => `a${i}`), 7] }, 400, MODERATION_TEXTS.tooManyWords],
+      ['a name filter too long, counted first', 'anna', 'names', { ...names, words: [...Array.from({ length: 50_000 }, (_, i) => `n${i}`), 7] }, 400, MODERATION_TEXTS.tooManyWords],
+      ['501 different words among 600', 'anna', 'chat', { ...chat, words: [...Array.from({ length: 501 }, (_, i) => `w${i}`), ...Array.from({ length: 99 }, () => 'w1')] }, 400, MODERATION_TEXTS.tooManyWords],
       ['kick at 51', 'anna', 'chat', { ...chat, kickAt: 51 }, 400, /kickAt/],
       ['prefix with a hyphen', 'anna', 'names', { ...names, prefix: 'New-name' }, 400, MODERATION_TEXTS.badPrefix],
       ['not a Discord webhook', 'anna', 'names', { ...names, webhookUrl: 'https://example.com/api/webhooks/1/x' }, 400, MODERATION_TEXTS.badWebhook],

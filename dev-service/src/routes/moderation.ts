@@ -31,16 +31,24 @@ const webhook: Check<string | null> = (value, name) => {
   return address;
 };
 
-/** A word list: trimmed entries, no empty ones, no repeats (exact), at most 500. Entries may hold commas. */
+/** The most words a list keeps, and the most entries a list may be sent with (blanks and repeats included). */
+export const MAX_WORDS = 500;
+const MAX_SENT_WORDS = 2 * MAX_WORDS;
+
+/**
+ * A word list: trimmed entries, no empty ones, no repeats (exact), at most 500. Entries may hold commas. The count is
+ * checked before any entry is looked at, so an oversized list costs nothing.
+ */
 const words: Check<string[]> = (value, name) => {
   if (!Array.isArray(value)) throw badRequest(`${name} must be a list.`);
-  const result: string[] = [];
+  if (value.length > MAX_SENT_WORDS) throw badRequest(MODERATION_TEXTS.tooManyWords);
+  const kept = new Set<string>();
   for (const [index, entry] of value.entries()) {
     const trimmed = text({ trim: true, max: 100 })(entry, `${name}[${index}]`);
-    if (trimmed !== '' && !result.includes(trimmed)) result.push(trimmed);
+    if (trimmed !== '') kept.add(trimmed);
   }
-  if (result.length > 500) throw badRequest(MODERATION_TEXTS.tooManyWords);
-  return result;
+  if (kept.size > MAX_WORDS) throw badRequest(MODERATION_TEXTS.tooManyWords);
+  return [...kept];
 };
 
 const warnText: Check<string> = (value, name) => {

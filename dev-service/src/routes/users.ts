@@ -71,14 +71,14 @@ function checkGrant(
     const changes = before.permissions.includes(key) !== after.permissions.includes(key);
     if (changes && !manager.owner && !manager.permissions.includes(key)) throw notAllowed(USER_TEXTS.keyNotHeld);
   }
-  const covered = manager.serverIds;
-  if (covered === null) return;
+  if (manager.serverIds === null) return;
+  const covered = new Set(manager.serverIds);
   if ((before.serverIds === null) !== (after.serverIds === null)) throw notAllowed(USER_TEXTS.serverNotCovered);
   if (before.serverIds === null || after.serverIds === null) return;
   const was = new Set(before.serverIds);
   const now = new Set(after.serverIds);
   for (const id of new Set([...was, ...now])) {
-    if (was.has(id) !== now.has(id) && !covered.includes(id)) throw notAllowed(USER_TEXTS.serverNotCovered);
+    if (was.has(id) !== now.has(id) && !covered.has(id)) throw notAllowed(USER_TEXTS.serverNotCovered);
   }
 }
 
