@@ -10,12 +10,13 @@ import { useServiceAction } from '../../core/use-service-action.ts';
 import { useServiceData } from '../../core/use-service-data.ts';
 import { eventLabel, webhookEvents, type ApiWebhook } from './api-rules.ts';
 
+// The buttons' column fits "Test", "Resume" and "Remove…" side by side; the address gives way first.
 const columns: readonly TableColumn[] = [
-  { label: 'Address' },
-  { label: 'Events' },
-  { label: 'Made by', className: 'api-col-by' },
-  { label: 'Status', className: 'api-col-status' },
-  { label: 'Actions', className: 'api-col-buttons', hiddenLabel: true },
+  { label: 'Address', minWidth: 140 },
+  { label: 'Events', width: '24%' },
+  { label: 'Made by', width: 110, minWidth: 80 },
+  { label: 'Status', width: 104, minWidth: 96 },
+  { label: 'Actions', width: 256, hiddenLabel: true },
 ];
 
 function WebhookStatus({ hook }: { hook: ApiWebhook }) {

@@ -11,10 +11,15 @@ export interface RunColumn {
   head: string;
   cell: (run: EventRun) => ReactNode;
   className?: string;
+  /** The column's width in pixels on a wide editor, and the least it gives way to on a narrow one. */
+  width?: number;
+  minWidth?: number;
 }
 
-const whenColumn: TableColumn = { label: 'When' };
-const resultColumn: TableColumn = { label: 'Result' };
+const whenColumn: TableColumn = { label: 'When', width: 112, minWidth: 80 };
+const resultColumn: TableColumn = { label: 'Result', width: 120, minWidth: 96 };
+// The outcome takes the rest; its raw line is cut to the column with the whole text as tooltip.
+const outcomeMinWidth = 140;
 
 /**
  * An event's recent runs: when and how it went, then the event's own column, then what came of it (`outcome`), with
@@ -22,10 +27,13 @@ const resultColumn: TableColumn = { label: 'Result' };
  */
 export function EventRunsTable({ runs, column, outcome }: { runs: readonly EventRun[]; column: RunColumn; outcome: RunColumn }) {
   // The last two heads come from the event's screen; the list changes only when they do.
-  const columns = useMemo<readonly TableColumn[]>(() => [whenColumn, resultColumn, { label: column.head }, { label: outcome.head }], [column.head, outcome.head]);
+  const columns = useMemo<readonly TableColumn[]>(
+    () => [whenColumn, resultColumn, { label: column.head, width: column.width, minWidth: column.minWidth }, { label: outcome.head, minWidth: outcomeMinWidth }],
+    [column.head, column.width, column.minWidth, outcome.head],
+  );
   if (runs.length === 0) return <p className="events-muted">It hasn&apos;t run yet.</p>;
   return (
-    <table className="table events-runs">
+    <table className="table table-fixed table-compact events-runs">
       <TableColumns columns={columns} />
       <tbody>
         {runs.map((run) => {

@@ -21,7 +21,7 @@ function Winner({ run, servers }: { run: EventRun; servers: readonly FeedServer[
   return <span className={run.status === 'failed' ? 'tone-text-err' : undefined}>{run.detail}</span>;
 }
 
-const entries: RunColumn = { head: 'Entries', cell: (run) => (run.entries ?? 0).toLocaleString() };
+const entries: RunColumn = { head: 'Entries', width: 88, cell: (run) => (run.entries ?? 0).toLocaleString() };
 
 /** A giveaway's recent runs: when, how it went, how many entered and who won what. */
 export function GiveawayRuns({ runs, servers }: { runs: readonly EventRun[]; servers: readonly FeedServer[] }) {

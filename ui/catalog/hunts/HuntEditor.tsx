@@ -24,11 +24,11 @@ export interface HuntEditorProps extends RecordEditorProps<HuntDraft> {
 }
 
 const areaColumns: readonly TableColumn[] = [
-  { label: 'Name (for you)' },
-  { label: 'Lat' },
-  { label: 'Lon' },
-  { label: 'Radius' },
-  { label: 'Remove area', hiddenLabel: true },
+  { label: 'Name (for you)', minWidth: 120 },
+  { label: 'Lat', width: 104, minWidth: 80 },
+  { label: 'Lon', width: 104, minWidth: 80 },
+  { label: 'Radius', width: 96, minWidth: 72 },
+  { label: 'Remove area', width: 56, hiddenLabel: true },
 ];
 
 const areaLimits = { lat: { min: -100, max: 200 }, radius: { min: 0.2, max: 20 } } as const;
@@ -98,7 +98,7 @@ export function HuntEditor(props: HuntEditorProps) {
         {draft.areas.length === 0 ? (
           <p className="events-warning">{huntTexts.noAreas}</p>
         ) : (
-          <table className="table events-areas">
+          <table className="table table-fixed table-compact events-areas">
             <TableColumns columns={areaColumns} />
             <tbody>
               {draft.areas.map((area, index) => (
@@ -108,13 +108,13 @@ export function HuntEditor(props: HuntEditorProps) {
                     <input className="text-field" aria-label="Area name" placeholder="Redwoods" maxLength={40} value={area.name} disabled={readOnly} onChange={(event) => setArea(index, { name: event.target.value })} />
                   </td>
                   <td>
-                    <NumberField value={area.lat} {...areaLimits.lat} step="any" label="Latitude" width={80} disabled={readOnly} onChange={(lat) => lat !== null && setArea(index, { lat })} />
+                    <NumberField value={area.lat} {...areaLimits.lat} step="any" label="Latitude" disabled={readOnly} onChange={(lat) => lat !== null && setArea(index, { lat })} />
                   </td>
                   <td>
-                    <NumberField value={area.lon} {...areaLimits.lat} step="any" label="Longitude" width={80} disabled={readOnly} onChange={(lon) => lon !== null && setArea(index, { lon })} />
+                    <NumberField value={area.lon} {...areaLimits.lat} step="any" label="Longitude" disabled={readOnly} onChange={(lon) => lon !== null && setArea(index, { lon })} />
                   </td>
                   <td>
-                    <NumberField value={area.radius} {...areaLimits.radius} step="any" label="Radius" width={72} disabled={readOnly} onChange={(radius) => radius !== null && setArea(index, { radius })} />
+                    <NumberField value={area.radius} {...areaLimits.radius} step="any" label="Radius" disabled={readOnly} onChange={(radius) => radius !== null && setArea(index, { radius })} />
                   </td>
                   <td>{!readOnly && <RemoveButton label="Remove area" onPress={() => set({ areas: draft.areas.filter((_, i) => i !== index) })} />}</td>
                 </tr>

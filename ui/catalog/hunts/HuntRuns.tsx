@@ -5,6 +5,8 @@ import { spotText } from './hunt-form.ts';
 const where: RunColumn = {
   head: 'Where',
   className: 'mono',
+  width: 150,
+  minWidth: 104,
   cell: (run) => {
     const spot = spotText(run);
     return (

@@ -64,14 +64,14 @@ export function PoolEntryBlock({ entry, chance, catalog, readOnly, pickerOpen, o
                   <td>
                     <span className="pool-item-cell">
                       <ItemIcon item={catalog?.itemByBlueprint.get(item.blueprint)} />
-                      <span className="pool-item-name">{name}</span>
+                      <span className="pool-item-name" title={name}>{name}</span>
                     </span>
                   </td>
                   <td>
-                    <NumberField value={item.qty} {...kitItemLimits.qty} label="Quantity" width={96} disabled={readOnly} onChange={(qty) => qty !== null && setItem(index, { qty })} />
+                    <NumberField value={item.qty} {...kitItemLimits.qty} label="Quantity" disabled={readOnly} onChange={(qty) => qty !== null && setItem(index, { qty })} />
                   </td>
                   <td>
-                    <NumberField value={item.quality} {...kitItemLimits.quality} step="any" label="Quality" width={80} disabled={readOnly} onChange={(quality) => quality !== null && setItem(index, { quality })} />
+                    <NumberField value={item.quality} {...kitItemLimits.quality} step="any" label="Quality" disabled={readOnly} onChange={(quality) => quality !== null && setItem(index, { quality })} />
                   </td>
                   <td>
                     <label className="check" title="Give the blueprint, not the item">

@@ -13,7 +13,7 @@ import { ServerName } from './ServerName.tsx';
 import { SidePanel } from './SidePanel.tsx';
 import { SkeletonRows } from './SkeletonRows.tsx';
 import { Switch } from './Switch.tsx';
-import { TableColumns, type TableColumn } from './TableColumns.tsx';
+import { columnWidths, TableColumns, type TableColumn } from './TableColumns.tsx';
 import { useRowSelection } from './use-row-selection.ts';
 
 describe('SkeletonRows', () => {
@@ -62,6 +62,38 @@ describe('TableColumns', () => {
     ['col classes', [{ label: 'User' }, { label: 'Can', colClass: 'users-col-can' }], ['|', 'users-col-can|']],
   ])('%s', (_, columns, cols) => {
     expect(drawn(columns).cols).toEqual(cols);
+  });
+
+  it.each<[string, readonly TableColumn[], (string | undefined)[]]>([
+    ['no minimum on the free column: the widths as given', [{ label: 'When', width: 120, minWidth: 96 }, { label: 'What' }], ['120px', undefined]],
+    [
+      'pixel columns with minimums give way in proportion to what they can spare; others keep theirs',
+      [{ label: 'When', width: 120 }, { label: 'Player', minWidth: 140 }, { label: 'Command', width: 140, minWidth: 100 }, { label: 'Server', width: 180, minWidth: 100 }],
+      // 120 px of spare width: Command a third, Server two thirds. Floor: 140 + 120 + 100 + 100 = 460 px.
+      ['120px', undefined, 'clamp(100px, calc(33.33cqw - 53.33px), 140px)', 'clamp(100px, calc(66.67cqw - 206.67px), 180px)'],
+    ],
+    [
+      'percent columns are taken off the width the pixel columns share',
+      [{ label: 'Player', minWidth: 100 }, { label: 'Result', width: '50%' }, { label: 'Server', width: 200, minWidth: 100 }],
+      [undefined, '50%', 'clamp(100px, calc(50cqw - 100px), 200px)'],
+    ],
+  ])('%s', (_, columns, widths) => {
+    expect(columnWidths(columns)).toEqual(widths);
+  });
+
+  it('the free column keeps its minimum until the others reach theirs, and the spec widths hold where they fit', () => {
+    const columns: TableColumn[] = [{ label: 'When', width: 120, minWidth: 80 }, { label: 'Player', minWidth: 140 }, { label: 'Server', width: 180, minWidth: 100 }];
+    // Evaluate the clamp(min, calc(a cqw - b px), max) lengths for a table `width` pixels wide.
+    const at = (width: number) =>
+      columnWidths(columns).map((css) => {
+        const [, min, a, b, max] = /clamp\(([\d.]+)px, calc\(([\d.]+)cqw - ([\d.-]+)px\), ([\d.]+)px\)/.exec(css ?? '') ?? [];
+        return css === undefined ? undefined : Math.min(Math.max(Number(min), (Number(a) * width) / 100 - Number(b)), Number(max));
+      });
+    const free = (width: number) => width - at(width).reduce<number>((sum, each) => sum + (each ?? 0), 0);
+    expect(at(1000)).toEqual([120, undefined, 180]);
+    expect(free(440)).toBeCloseTo(140, 1);
+    expect(free(360)).toBeCloseTo(140, 1);
+    expect(at(300)).toEqual([80, undefined, 100]);
   });
 
   it('draws one column head a column, its class kept, a hidden label for screen readers only', () => {

@@ -124,13 +124,13 @@ function PcRow({ pc, at, question, rename, actions, onAsk, onRename }: { pc: PcR
 }
 
 const columns: readonly TableColumn[] = [
-  { label: 'PC' },
-  { label: 'Connection', colClass: 'pcs-col-connection' },
-  { label: 'Bots', colClass: 'pcs-col-bots', className: 'pcs-number' },
-  { label: 'Launching', colClass: 'pcs-col-launching' },
-  { label: 'Load', colClass: 'pcs-col-load' },
-  { label: 'Last seen', colClass: 'pcs-col-seen' },
-  { label: 'Actions', colClass: 'pcs-col-actions', hiddenLabel: true },
+  { label: 'PC', minWidth: 150 },
+  { label: 'Connection', width: 130 },
+  { label: 'Bots', width: 70, minWidth: 56, className: 'pcs-number' },
+  { label: 'Launching', width: 160, minWidth: 96 },
+  { label: 'Load', width: 150, minWidth: 88 },
+  { label: 'Last seen', width: 150, minWidth: 96 },
+  { label: 'Actions', width: 150, minWidth: 110, hiddenLabel: true },
 ];
 
 /** The approved and turned-off PCs in the order answered, with the note on what turning off does. */

@@ -7,10 +7,10 @@ import { commandText } from '../players/player-rules.ts';
 import { deliveryText, requestResult, serverLabel, type RequestRecord } from './request-rules.ts';
 
 const columns: readonly TableColumn[] = [
-  { label: 'When', width: 120 },
-  { label: 'Player' },
-  { label: 'Command', width: 140 },
-  { label: 'Server', width: 180 },
+  { label: 'When', width: 120, minWidth: 104 },
+  { label: 'Player', minWidth: 140 },
+  { label: 'Command', width: 140, minWidth: 110 },
+  { label: 'Server', width: 180, minWidth: 120 },
   { label: 'Result', width: '34%' },
 ];
 

@@ -9,7 +9,7 @@ export interface HistoryColumns {
   readonly withAccount: readonly TableColumn[];
 }
 
-const when: TableColumn = { label: 'When', width: 120 };
+const when: TableColumn = { label: 'When', width: 120, minWidth: 104 };
 const account: TableColumn = { label: 'Account', width: '16%' };
 
 /** The time first, then (in the operator's view) the account, then the table's own columns. */

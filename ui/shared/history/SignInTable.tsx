@@ -5,8 +5,9 @@ import { historyColumns, HistoryTable } from './HistoryTable.tsx';
 
 const columns = historyColumns([
   { label: 'User', width: '18%' },
-  { label: 'Computer' },
-  { label: 'Network', width: 150 },
+  // Room for the "New device" badge under a cut name; the result badges need the whole 150 px.
+  { label: 'Computer', minWidth: 132 },
+  { label: 'Network', width: 150, minWidth: 92 },
   { label: 'Result', width: 150 },
 ]);
 

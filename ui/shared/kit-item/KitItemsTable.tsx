@@ -18,13 +18,14 @@ export const kitItemTexts = {
   stackNote: 'Stack size is the most one command gives. For 10,000 ingots that stack in 2,000, put 2,000: the kit sends 5 commands.',
 } as const;
 
+// On a narrow editor the rows break in two instead (kit-items-table.css): the item, then its fields.
 const columns: readonly TableColumn[] = [
   { label: kitItemTexts.item },
-  { label: kitItemTexts.quantity },
-  { label: kitItemTexts.stack },
-  { label: kitItemTexts.quality },
-  { label: kitItemTexts.blueprint },
-  { label: kitItemTexts.remove, hiddenLabel: true },
+  { label: kitItemTexts.quantity, width: 96 },
+  { label: kitItemTexts.stack, width: 96 },
+  { label: kitItemTexts.quality, width: 88 },
+  { label: kitItemTexts.blueprint, width: 96 },
+  { label: kitItemTexts.remove, width: 56, hiddenLabel: true },
 ];
 
 /** "Sends as 5 commands of up to 2,000" for a row that needs more than one command, else null. */
@@ -48,7 +49,7 @@ export function KitItemsTable({
   const change = (index: number, fields: Partial<KitItem>) => onChange(items.map((item, i) => (i === index ? { ...item, ...fields } : item)));
   return (
     <>
-      <table className="table kit-items">
+      <table className="table table-fixed table-compact kit-items">
         <TableColumns columns={columns} />
         <tbody>
           {items.map((item, index) => {
@@ -67,13 +68,13 @@ export function KitItemsTable({
                   </div>
                 </td>
                 <td>
-                  <NumberField value={item.qty} {...kitItemLimits.qty} label={`${name} quantity`} width={96} disabled={readOnly} onChange={(qty) => qty !== null && change(index, { qty })} />
+                  <NumberField value={item.qty} {...kitItemLimits.qty} label={`${name} quantity`} disabled={readOnly} onChange={(qty) => qty !== null && change(index, { qty })} />
                 </td>
                 <td>
-                  <NumberField value={item.stack} {...kitItemLimits.stack} label={`${name} stack size`} placeholder={kitItemTexts.all} width={96} disabled={readOnly} onChange={(stack) => change(index, { stack })} />
+                  <NumberField value={item.stack} {...kitItemLimits.stack} label={`${name} stack size`} placeholder={kitItemTexts.all} disabled={readOnly} onChange={(stack) => change(index, { stack })} />
                 </td>
                 <td>
-                  <NumberField value={item.quality} {...kitItemLimits.quality} step="any" label={`${name} quality`} width={80} disabled={readOnly} onChange={(quality) => quality !== null && change(index, { quality })} />
+                  <NumberField value={item.quality} {...kitItemLimits.quality} step="any" label={`${name} quality`} disabled={readOnly} onChange={(quality) => quality !== null && change(index, { quality })} />
                 </td>
                 <td>
                   <label className="check">
