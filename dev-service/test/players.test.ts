@@ -51,6 +51,45 @@ describe('player directory', () => {
     assert.equal((await service.call('GET', '/account/players?status=asleep', { token: tokens.anna })).status, 400);
   });
 
+  test("a limited user sees of each player only the tribes seen on its servers, in the list, the detail and the wallet", async () => {
+    type Detail = { key: string; xuid: string | null; tribe: string | null; tribes: { tribe: string; server: string; current: boolean }[]; servers: { serverId: string; server: string }[] };
+    const detailOf = async (user: string, key: string) => {
+      const answer = await service.call('GET', `/account/players/detail?key=${encodeURIComponent(key)}`, { token: tokens[user] });
+      assert.equal(answer.status, 200, answer.text);
+      return answer.json as Detail;
+    };
+    const islandName = (await detailOf('anna', (await list('fay', '?q=&status=all&page=0')).players[0]?.key ?? '')).servers.find((server) => server.serverId === DEMO.servers.island)?.server;
+    let mixed = 0;
+    for (const page of [0, 1, 2]) {
+      const seen = (await list('fay', `?q=&status=all&page=${page}`)).players as unknown as (Detail & { tribes: { tribe: string }[] })[];
+      for (const player of seen) {
+        const whole = await detailOf('anna', player.key);
+        const own = whole.tribes.filter((record) => record.server === islandName);
+        if (own.length !== whole.tribes.length) mixed += 1;
+        assert.deepEqual(player.tribes.map((record) => record.tribe), own.map((record) => record.tribe), player.key);
+        assert.equal(player.tribe === null || own.some((record) => record.tribe === player.tribe), true, `${player.key} list tribe ${String(player.tribe)}`);
+        const limited = await detailOf('fay', player.key);
+        assert.deepEqual(limited.tribes.map((record) => record.tribe), own.map((record) => record.tribe));
+        assert.equal(limited.tribe === null || own.some((record) => record.tribe === limited.tribe), true, `${player.key} detail tribe ${String(limited.tribe)}`);
+        if (own.length === 0) assert.equal(limited.tribe, null, `${player.key}: no tribe seen on Island`);
+      }
+    }
+    assert.ok(mixed > 0, 'the pages hold players with tribes seen elsewhere');
+
+    // A wallet of a player never seen on the user's servers is unknown to it, as the player is.
+    const elsewhere = (await list('anna', `?q=&status=all&page=0&serverId=${DEMO.servers.ragnarok}`)).players.filter((player) => player.servers.length === 1);
+    let checked = 0;
+    for (const player of elsewhere) {
+      const xuid = player.key.startsWith('x:') ? player.key.slice(2) : null;
+      if (xuid === null) continue;
+      const wallet = (user: string) => service.call('GET', `/account/economy/wallet?xuid=${xuid}`, { token: tokens[user] });
+      if ((await wallet('anna')).status !== 200) continue;
+      assert.equal((await wallet('fay')).status, 404, player.key);
+      checked += 1;
+    }
+    assert.ok(checked > 0, 'some players seen elsewhere have wallets');
+  });
+
   test('the detail carries servers, tribes, recent commands and moderation', async () => {
     const first = (await list('anna', '?q=&status=all&page=0')).players[0];
     const answer = await service.call('GET', `/account/players/detail?key=${encodeURIComponent(first?.key ?? '')}`, { token: tokens.anna });

@@ -94,6 +94,8 @@ export function registerWalletRoutes(router: Router, deps: Deps): void {
       const accountId = auth.account.id;
       const wallet = store.wallets.wallet(accountId, xuid);
       if (!wallet) throw notFound(WALLET_TEXTS.noWallet);
+      // A user limited to some servers knows nothing of a player never seen on them, as the player detail answers.
+      if (auth.user.serverIds !== null && !store.players.player(accountId, `x:${xuid}`, auth.user.serverIds)) throw notFound(WALLET_TEXTS.noWallet);
       const now = clock.now();
       return ok({
         balance: wallet.points,

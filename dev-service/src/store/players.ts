@@ -119,7 +119,7 @@ export class PlayerStore {
     const servers = (this.s.serversOf?.all(accountId, key) as ServerRow[]).filter((server) => scope === null || scope.includes(server.server_id));
     // A user limited to some servers knows nothing of a player never seen on them.
     if (servers.length === 0 && scope !== null) return null;
-    return this.playerFrom(row, servers);
+    return this.playerFrom(row, servers, scope);
   }
 
   /** Keys of the players online now, for the simulation. */
@@ -150,22 +150,31 @@ export class PlayerStore {
       .all(...params, query.pageSize, query.page * query.pageSize) as PlayerRow[];
     const players = rows.map((row) => {
       const own = (this.s.serversOf?.all(query.accountId, row.key) as ServerRow[]).filter((server) => query.scope === null || query.scope.includes(server.server_id));
-      return this.playerFrom(row, own);
+      return this.playerFrom(row, own, query.scope);
     });
     return { players, total, onlineNow };
   }
 
-  private playerFrom(row: PlayerRow, servers: readonly ServerRow[]): Player {
+  /**
+   * A player as seen on `scope`'s servers (every server when null): the tribes, the tribe and the last sighting come
+   * only from those servers, so a user limited to some servers learns nothing seen on the others.
+   */
+  private playerFrom(row: PlayerRow, servers: readonly ServerRow[], scope: readonly string[] | null): Player {
+    const inScope = scope === null ? null : new Set(scope);
+    const tribes = (JSON.parse(row.tribes) as TribeRecord[]).filter((record) => inScope === null || inScope.has(record.serverId));
+    const newest = <T,>(list: readonly T[], at: (item: T) => number): T | undefined => list.reduce<T | undefined>((best, item) => (best === undefined || at(item) > at(best) ? item : best), undefined);
+    const tribe = inScope === null ? row.tribe : (newest(tribes.filter((record) => record.current), (record) => record.lastSeen)?.tribe ?? null);
+    const lastSeen = inScope === null ? row.last_seen : (newest(servers, (server) => server.last_seen)?.last_seen ?? row.last_seen);
     return {
       key: row.key,
       xuid: row.xuid,
       gamertag: row.gamertag,
       name: row.name,
-      tribe: row.tribe,
+      tribe,
       online: servers.some((server) => server.online === 1),
       firstSeen: row.first_seen,
-      lastSeen: row.last_seen,
-      tribes: JSON.parse(row.tribes) as TribeRecord[],
+      lastSeen,
+      tribes,
       servers: servers.map((server) => ({
         serverId: server.server_id,
         online: server.online === 1,
