@@ -6,7 +6,8 @@ export type HostCommand =
   | 'secret_set'
   | 'secret_delete'
   | 'update_check'
-  | 'update_install';
+  | 'update_install'
+  | 'notify';
 
 interface HostMessageHandler {
   postMessage(message: { command: HostCommand; args: Record<string, unknown> }): Promise<unknown>;
@@ -35,6 +36,7 @@ export const COMMAND_TIMEOUT_MS: Record<HostCommand, number> = {
   secret_delete: 30_000,
   update_check: 120_000,
   update_install: 35 * 60_000,
+  notify: 30_000,
 };
 
 interface Pending {

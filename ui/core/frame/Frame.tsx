@@ -1,5 +1,6 @@
 import { useLayoutEffect, useRef, type ReactNode } from 'react';
 import { buildSettings } from '../../build-settings.ts';
+import { NotificationCorner } from '../notifications/NotificationCorner.tsx';
 import { PaletteKeys } from '../palette/PaletteKeys.tsx';
 import { useSession } from '../session-context.ts';
 import { FrameFooter } from './FrameFooter.tsx';
@@ -22,11 +23,13 @@ export function Frame({ path, children }: { path: string | null; children: React
         <div className="frame-product">
           {buildSettings.displayName}
           {session?.me.user.admin && <span className="frame-product-admin">Admin</span>}
+          <NotificationCorner operator={session?.me.user.admin === true} />
         </div>
         <Navigation />
         <FrameFooter />
       </aside>
-      <main ref={content} className="frame-content">
+      {/* Focusable, so the keyboard can scroll a screen that holds nothing else to focus (a read-only one). */}
+      <main ref={content} className="frame-content" tabIndex={0} aria-label="Screen">
         {children}
       </main>
       <PaletteKeys />

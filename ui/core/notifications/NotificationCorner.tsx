@@ -1,0 +1,24 @@
+import { Bell } from 'lucide-react';
+import { lazy, Suspense, useState } from 'react';
+
+// Both are their own chunks: the start keeps only the bell.
+const AttentionNotifier = lazy(() => import('./AttentionNotifier.tsx').then((module) => ({ default: module.AttentionNotifier })));
+const NotificationSettingsDialog = lazy(() =>
+  import('./NotificationSettingsDialog.tsx').then((module) => ({ default: module.NotificationSettingsDialog })),
+);
+
+/** The frame's bell, which opens this device's notification settings, and the watcher that notifies. */
+export function NotificationCorner({ operator }: { operator: boolean }) {
+  const [open, setOpen] = useState(false);
+  return (
+    <>
+      <button type="button" className="button button-quiet button-icon frame-bell" aria-label="Notifications" title="Notifications" onClick={() => setOpen(true)}>
+        <Bell size={15} aria-hidden="true" />
+      </button>
+      <Suspense fallback={null}>
+        {!operator && <AttentionNotifier />}
+        {open && <NotificationSettingsDialog operator={operator} onClose={() => setOpen(false)} />}
+      </Suspense>
+    </>
+  );
+}
