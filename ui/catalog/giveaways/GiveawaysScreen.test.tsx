@@ -85,6 +85,27 @@ describe('Giveaway', () => {
     expect(screen.getByText('Open now. Players have 1 minute to type /enter.')).toBeTruthy();
   });
 
+  it.each([
+    ['opened', { status: 'open', endsAt: new Date(Date.now() + 60_000).toISOString() }, 'Open now. Players have 1 minute to type /enter.'],
+    ['failed', { status: 'failed', detail: 'No bot was running on its servers, so it did not open.' }, 'No bot was running on its servers, so it did not open.'],
+  ])('Run now says what the run did once it is listed: %s', async (_, outcome, line) => {
+    let ran = false;
+    renderScreen((call) => {
+      if (call.path.endsWith('/run')) {
+        ran = true;
+        return { status: 204 };
+      }
+      if (call.method !== 'GET' || !ran) return undefined;
+      const listed = feed();
+      return { status: 200, body: { ...listed, runs: [{ id: 'r4', kind: 'giveaway', refId: 'g1', createdAt: new Date(Date.now() + 1000).toISOString(), ...outcome }, ...listed.runs] } };
+    });
+    await settle();
+    openGiveaway('Friday');
+    fireEvent.click(screen.getByRole('button', { name: 'Run now' }));
+    await settle();
+    expect(screen.getByRole('status').textContent).toBe(line);
+  });
+
   it('the drop party says it is coming', () => {
     render(<DropPartyScreen />);
     expect(screen.getByText('Coming soon.')).toBeTruthy();

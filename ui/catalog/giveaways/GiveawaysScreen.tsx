@@ -9,7 +9,7 @@ import { useEventRecords } from '../event-screen/use-event-records.ts';
 import { useRunNow } from '../event-screen/use-run-now.ts';
 import { GiveawayEditor } from './GiveawayEditor.tsx';
 import { GiveawayRuns } from './GiveawayRuns.tsx';
-import { draftOf, giveawayBody, giveawaysPath, giveawayTexts, newGiveaway, runsOf, type Giveaway, type GiveawayDraft, type GiveawaysFeed } from './giveaway-form.ts';
+import { draftOf, giveawayBody, giveawaysPath, giveawayTexts, newGiveaway, runNowLine, runsOf, type Giveaway, type GiveawayDraft, type GiveawaysFeed } from './giveaway-form.ts';
 import '../event-screens.css';
 import './giveaways.css';
 
@@ -24,7 +24,7 @@ export function GiveawaysScreen() {
     recordsOf: (data) => data.giveaways,
   });
   const { open } = editing;
-  const runNow = useRunNow(open, { actions, runPath: (id) => servicePath`/account/giveaways/${id}/run`, beforeSend: clearErrors, onRefused: () => void feed.reload() });
+  const runNow = useRunNow(open, { actions, runPath: (id) => servicePath`/account/giveaways/${id}/run`, beforeSend: clearErrors, onRefused: () => void feed.reload(), runsOf: (id) => runsOf(feed.data?.runs, id) });
   const data = feed.data;
   const giveaways = data?.giveaways;
   const servers = data?.servers ?? [];
@@ -76,7 +76,7 @@ export function GiveawaysScreen() {
               servers={servers}
               pools={data.pools}
               nextRun={nextRun}
-              onRun={() => runNow.run(`Open now. Players have ${countPhrase(open.draft.openMinutes, 'minute')} to type /enter.`)}
+              onRun={() => runNow.run(runNowLine(null, open.draft.openMinutes), (run) => runNowLine(run, open.draft.openMinutes))}
             />
             <RecentRuns status={runNow.status} open={open}>
               {(id) => <GiveawayRuns runs={runsOf(data.runs, id)} servers={servers} />}

@@ -1,3 +1,4 @@
+import { countPhrase } from '../../shared/event-kit/count-phrase.ts';
 import type { EventRun } from '../../shared/event-kit/event-run.ts';
 import type { EventsFeedAnswer, FeedPool } from '../../shared/event-kit/events-feed.ts';
 import type { EventSchedule } from '../../shared/event-kit/schedule.ts';
@@ -47,7 +48,16 @@ export function runsOf(runs: readonly EventRun[] | undefined, giveawayId: string
   return (runs ?? []).filter((run) => run.kind === 'giveaway' && run.refId === giveawayId);
 }
 
+/** The line after "Run now", by what the run did: open with its minutes, or why it did not open. */
+export function runNowLine(run: EventRun | null, openMinutes: number): string {
+  if (run === null || run.status === 'open') return `Open now. Players have ${countPhrase(openMinutes, 'minute')} to type /enter.`;
+  if (run.status === 'failed') return run.detail ?? giveawayTexts.notOpened;
+  return giveawayTexts.alreadyRan;
+}
+
 export const giveawayTexts = {
+  notOpened: "It didn't open; the run below says why.",
+  alreadyRan: 'It has run already; the result shows below.',
   title: 'Giveaway',
   serversWarning: 'Pick at least one server.',
   serversNote: 'It only opens on servers that have a bot running at the time.',

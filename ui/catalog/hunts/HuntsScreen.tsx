@@ -8,7 +8,7 @@ import { useEventRecords } from '../event-screen/use-event-records.ts';
 import { useRunNow } from '../event-screen/use-run-now.ts';
 import { HuntEditor } from './HuntEditor.tsx';
 import { HuntRuns } from './HuntRuns.tsx';
-import { draftOf, huntBody, huntsPath, huntTexts, newHunt, runsOf, type Hunt, type HuntDraft, type HuntsFeed } from './hunt-form.ts';
+import { draftOf, huntBody, huntRunLine, huntsPath, huntTexts, newHunt, runsOf, type Hunt, type HuntDraft, type HuntsFeed } from './hunt-form.ts';
 import '../event-screens.css';
 
 /** Scavenger hunts: the account's hunts on the left, one at a time in the editor, with its recent runs. */
@@ -22,7 +22,7 @@ export function HuntsScreen() {
     recordsOf: (data) => data.hunts,
   });
   const { open } = editing;
-  const runNow = useRunNow(open, { actions, runPath: (id) => servicePath`/account/hunts/${id}/run`, beforeSend: clearErrors, onRefused: () => void feed.reload() });
+  const runNow = useRunNow(open, { actions, runPath: (id) => servicePath`/account/hunts/${id}/run`, beforeSend: clearErrors, onRefused: () => void feed.reload(), runsOf: (id) => runsOf(feed.data?.runs, id) });
   const data = feed.data;
   const hunts = data?.hunts;
   const servers = data?.servers ?? [];
@@ -63,7 +63,7 @@ export function HuntsScreen() {
           />
         ) : (
           <>
-            <HuntEditor key={open.generation} {...editor} servers={servers} pools={data.pools} nextRun={nextRun} onRun={() => runNow.run(huntTexts.sent)} />
+            <HuntEditor key={open.generation} {...editor} servers={servers} pools={data.pools} nextRun={nextRun} onRun={() => runNow.run(huntTexts.sent, huntRunLine)} />
             <RecentRuns status={runNow.status} open={open}>
               {(id) => <HuntRuns runs={runsOf(data.runs, id)} />}
             </RecentRuns>

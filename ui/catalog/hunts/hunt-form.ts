@@ -73,7 +73,13 @@ export const huntKinds = [
   { kind: 'purlovia', title: 'Buried Purlovia', text: 'A Purlovia with the loot in its inventory, burrowed and unclaimed. Whoever digs it up can claim it, loot and all.' },
 ] as const;
 
+/** The line after "Run now", by what the run did: sent on its way, or why it did not start. */
+export function huntRunLine(run: EventRun): string {
+  return run.status === 'failed' ? run.detail ?? huntTexts.notStarted : huntTexts.sent;
+}
+
 export const huntTexts = {
+  notStarted: "It didn't start; the run below says why.",
   title: 'Scavenger hunt',
   status: 'The bot hides loot in a storage box or a buried Purlovia, and Discord is told roughly where.',
   placement: "Each hunt picks one area at random, then a random spot in it. The bot only uses open ground: not water, cliffs, trees or rocks, and nowhere within 30 m of anyone's base. If it can't find a spot in 6 tries it gives up and says why below.",
