@@ -70,6 +70,15 @@ describe('Kits', () => {
     expect(nameField().value).toBe('starter');
   });
 
+  it('with the economy settings unreadable it says so instead of calling points off', async () => {
+    renderScreen((call) => (call.path === '/account/economy' ? { status: 500, body: { error: 'Economy is down.' } } : undefined));
+    await settle();
+    expect(screen.getByText(/The economy settings could not be read/)).toBeTruthy();
+    expect(screen.queryByText(/are off, so kits with a cost are free/)).toBeNull();
+    openKit('pvp');
+    expect(screen.queryByText(/Points are off, so the kit is free/)).toBeNull();
+  });
+
   it('a refused save keeps every typed value and shows the service text', async () => {
     const calls = renderScreen((call) => (call.method === 'POST' ? { status: 409, body: { error: "There's already a kit called /kit pvp." } } : undefined));
     await settle();

@@ -26,7 +26,7 @@ const noServers: never[] = [];
 export function KitsScreen() {
   const list = useServiceData<Kit[]>(kitsPath);
   const catalog = useCatalog();
-  const { currency, pointsOn, settled: economySettled } = useEconomyValues();
+  const { currency, pointsOn, settled: economySettled, unreadable: economyUnreadable } = useEconomyValues();
   const { servers } = useLive();
   const access = useAccess();
   const mayEdit = access.gate('editKits').allowed;
@@ -95,7 +95,10 @@ export function KitsScreen() {
         </div>
       )}
       {leaving.destination !== null && <LeaveQuestion onStay={leaving.stay} onLeave={leaving.leave} />}
-      {economySettled && !pointsOn && costlyKitOn && (
+      {economyUnreadable && costlyKitOn && (
+        <div className="kits-strip tinted tinted-warn">The economy settings could not be read, so it isn&apos;t known whether kits with a cost are free to claim.</div>
+      )}
+      {economySettled && !economyUnreadable && !pointsOn && costlyKitOn && (
         <div className="kits-strip tinted tinted-warn">
           {currency} are off, so kits with a cost are free to claim. Turn them on under Economy, or take the costs off.
         </div>
@@ -132,7 +135,8 @@ export function KitsScreen() {
               servers={(servers ?? noServers).filter((server) => access.coversServer(server.id))}
               catalog={catalog.data}
               currency={currency}
-              pointsOn={pointsOn}
+              // Unknown is not off: the editor only warns about a cost when points are known to be off.
+              pointsOn={pointsOn || economyUnreadable}
               onChange={editing.edit}
               onSave={editing.save}
               onDiscard={editing.discard}
