@@ -347,7 +347,9 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
   // Event schedules fire in test mode too, on the service's clock, which tests move forward.
   events.start();
   // Game events go out to the accounts' webhooks in test mode too, so tests can watch a delivery arrive.
-  const webhooks = new WebhookDispatcher(store, clock, api.box, (url, secret, event, data) => deliverWebhook(url, secret, event, data, clock.now(), api.delivery));
+  const webhooks = new WebhookDispatcher(store, clock, api.box, (url, secret, event, data, signal) =>
+    deliverWebhook(url, secret, event, data, clock.now(), { ...api.delivery, signal }),
+  );
   webhooks.start();
   // Kits' dinos arrive on the service's clock in test mode too.
   deliveries.start();

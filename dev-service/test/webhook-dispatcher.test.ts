@@ -1,9 +1,11 @@
 import assert from 'node:assert/strict';
 import { randomBytes } from 'node:crypto';
+import { createServer as createNetServer, type AddressInfo, type Socket } from 'node:net';
 import { afterEach, beforeEach, describe, mock, test } from 'node:test';
 import type { WebhookEvent } from '../src/api/api-scopes.ts';
 import type { DeliveryResult } from '../src/api/webhook-delivery.ts';
-import { DISPATCH_TEXTS, MAX_IN_FLIGHT, PAUSE_AFTER_FAILURES, WEBHOOK_POLL_MS, WebhookDispatcher } from '../src/api/webhook-dispatcher.ts';
+import { DELIVERY_TEXTS, deliverWebhook } from '../src/api/webhook-delivery.ts';
+import { ATTEMPT_DEADLINE_MS, DISPATCH_TEXTS, MAX_IN_FLIGHT, MAX_IN_FLIGHT_PER_ACCOUNT, PAUSE_AFTER_FAILURES, RETRY_DELAYS_MS, WEBHOOK_POLL_MS, WebhookDispatcher } from '../src/api/webhook-dispatcher.ts';
 import { createClock } from '../src/clock.ts';
 import { DEMO, demoSignInsFor, demoTokenHashes, loadDemoData } from '../src/demo-data.ts';
 import { SecretBox } from '../src/secrets/secret-box.ts';
@@ -24,7 +26,7 @@ describe('webhook dispatcher', () => {
   let store: Store;
   let box: SecretBox;
   let sent: Sent[];
-  let answer: () => Promise<DeliveryResult>;
+  let answer: (url: string, signal: AbortSignal) => Promise<DeliveryResult>;
   let dispatcher: WebhookDispatcher;
 
   const hook = (url: string, events: WebhookEvent[], disabled = false) =>
@@ -49,9 +51,9 @@ describe('webhook dispatcher', () => {
     box = new SecretBox(randomBytes(32));
     sent = [];
     answer = () => Promise.resolve({ ok: true });
-    dispatcher = new WebhookDispatcher(store, createClock(() => now), box, (url, secret, event, data) => {
+    dispatcher = new WebhookDispatcher(store, createClock(() => now), box, (url, secret, event, data, signal) => {
       sent.push({ url, secret, event, data: data as Record<string, unknown> });
-      return answer();
+      return answer(url, signal);
     });
   });
   afterEach(() => {
@@ -168,18 +170,64 @@ describe('webhook dispatcher', () => {
     assert.equal(store.api.webhook(ACCOUNT, target.id)?.hook.failures, 3);
   });
 
-  test(`at most ${MAX_IN_FLIGHT} deliveries are on their way at once, and none holds up the poll`, async () => {
+  test(`at most ${MAX_IN_FLIGHT} deliveries are on their way at once, ${MAX_IN_FLIGHT_PER_ACCOUNT} of one account, and none holds up the poll`, async () => {
     hook('https://slow.example/ark-events', ['points.changed']);
+    const others = [DEMO.accounts.planEnded, DEMO.accounts.disabled];
+    for (const accountId of others) {
+      store.api.addWebhook({ accountId, url: `https://${accountId}.example/x`, events: ['points.changed'], key: null, disabled: false, failures: 0, lastError: null }, box.seal('whsec_x'));
+    }
     dispatcher.start();
     const waiting: ((result: DeliveryResult) => void)[] = [];
     answer = () => new Promise((resolve) => waiting.push(resolve));
     for (let i = 0; i < 10; i += 1) points(1);
     await tick();
-    assert.equal(sent.length, MAX_IN_FLIGHT);
+    assert.equal(sent.length, MAX_IN_FLIGHT_PER_ACCOUNT);
     assert.equal(dispatcher.pending(), 10);
+    for (const accountId of others) {
+      for (let i = 0; i < 10; i += 1) store.wallets.addEntry({ accountId, xuid: XUID, gamertag: 'Rex', at: now, kind: 'admin', amount: 1, detail: 'shop' });
+    }
+    await tick();
+    assert.equal(sent.length, MAX_IN_FLIGHT);
+    assert.equal(dispatcher.pending(), 30);
     waiting.splice(0, 2).forEach((resolve) => resolve({ ok: true }));
     await settle();
     assert.equal(sent.length, MAX_IN_FLIGHT + 2);
+  });
+
+  test('an attempt that is not done within its deadline counts as failed, frees its slot and is tried again', async () => {
+    const target = hook('https://trickle.example/ark-events', ['points.changed']);
+    dispatcher.start();
+    const aborted: string[] = [];
+    // A receiver that never finishes its answer (it trickles a byte now and then).
+    answer = (url, signal) => new Promise(() => signal.addEventListener('abort', () => aborted.push(url)));
+    points(1);
+    await tick();
+    assert.equal(sent.length, 1);
+    await tick(ATTEMPT_DEADLINE_MS - 1);
+    assert.deepEqual([dispatcher.pending(), store.api.webhook(ACCOUNT, target.id)?.hook.failures], [1, 0]);
+    await tick(1);
+    const failed = store.api.webhook(ACCOUNT, target.id)?.hook;
+    assert.deepEqual([failed?.failures, failed?.lastError, aborted.length], [1, DELIVERY_TEXTS.tooSlow(ATTEMPT_DEADLINE_MS), 1]);
+    assert.equal(dispatcher.pending(), 0, 'the slot is free again');
+    await tick(RETRY_DELAYS_MS[0]);
+    assert.equal(sent.length, 2, 'tried again as any failure is');
+  });
+
+  test("one account's slow receivers hold only its share of the slots; another account's webhook is still served", async () => {
+    const other = DEMO.accounts.planEnded;
+    for (let i = 0; i < 4; i += 1) hook(`https://slow${i}.example/ark-events`, ['points.changed']);
+    const quick = store.api.addWebhook({ accountId: other, url: 'https://quick.example/ark-events', events: ['points.changed'], key: null, disabled: false, failures: 0, lastError: null }, box.seal('whsec_quick'));
+    dispatcher.start();
+    answer = (url) => (url.includes('slow') ? new Promise(() => undefined) : Promise.resolve({ ok: true }));
+    for (let i = 0; i < 5; i += 1) points(1);
+    await tick();
+    const slowSent = () => sent.filter((entry) => entry.url.includes('slow')).length;
+    assert.equal(slowSent(), MAX_IN_FLIGHT_PER_ACCOUNT);
+    store.wallets.addEntry({ accountId: other, xuid: XUID, gamertag: 'Rex', at: now, kind: 'admin', amount: 3, detail: 'shop' });
+    await tick();
+    assert.deepEqual(sent.filter((entry) => entry.url === quick.url).map((entry) => entry.event), ['points.changed']);
+    assert.equal(store.api.webhook(other, quick.id)?.hook.failures, 0);
+    assert.equal(slowSent(), MAX_IN_FLIGHT_PER_ACCOUNT, 'the slow account never took more than its share');
   });
 
   test("a webhook made through a key gets only what the key may see, and nothing while it is off", async () => {
@@ -217,4 +265,41 @@ describe('webhook dispatcher', () => {
     assert.equal(sent.length, 2);
     assert.equal(store.api.webhook(ACCOUNT, target.id)?.hook.failures, 0);
   });
+});
+
+describe('one delivery attempt', () => {
+  /** A receiver that sends its answer one byte at a time, forever; `head` says whether the headers come that way too. */
+  async function trickler(head: boolean): Promise<{ origin: string; close: () => Promise<void> }> {
+    const answer = 'HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 100000\r\n\r\n';
+    const sockets = new Set<Socket>();
+    const server = createNetServer((socket) => {
+      sockets.add(socket);
+      socket.on('error', () => undefined);
+      let sent = head ? 0 : answer.length;
+      if (!head) socket.write(answer);
+      const timer = setInterval(() => socket.write(sent < answer.length ? answer[sent++] ?? 'x' : 'x'), 20);
+      socket.on('close', () => clearInterval(timer));
+    });
+    await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
+    const { port } = server.address() as AddressInfo;
+    return {
+      origin: `http://127.0.0.1:${port}`,
+      close: () => new Promise((resolve) => {
+        for (const socket of sockets) socket.destroy();
+        server.close(() => resolve());
+      }),
+    };
+  }
+
+  for (const head of [true, false]) {
+    test(`a receiver that trickles its ${head ? 'headers' : 'body'} fails the attempt at its deadline`, async () => {
+      const receiver = await trickler(head);
+      try {
+        const result = await deliverWebhook(`${receiver.origin}/hook`, 'whsec_x', 'test', {}, Date.now(), { testReceiver: receiver.origin, deadlineMs: 300 });
+        assert.deepEqual(result, { ok: false, error: DELIVERY_TEXTS.tooSlow(300) });
+      } finally {
+        await receiver.close();
+      }
+    });
+  }
 });

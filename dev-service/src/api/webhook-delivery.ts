@@ -8,7 +8,15 @@ export const SIGNATURE_HEADER = 'x-quillon-signature';
 export const TIMESTAMP_HEADER = 'x-quillon-timestamp';
 export const EVENT_HEADER = 'x-quillon-event';
 
-const DELIVERY_TIMEOUT_MS = 10_000;
+/**
+ * The whole of one attempt (connecting, the answer's headers and its body) must be done within this; a receiver
+ * that trickles its answer cannot hold a delivery slot any longer.
+ */
+export const DELIVERY_DEADLINE_MS = 10_000;
+
+export const DELIVERY_TEXTS = {
+  tooSlow: (ms: number) => `The address took longer than ${ms / 1000} s to answer.`,
+} as const;
 
 type LookupCallback = (error: null, address: string | { address: string; family: number }[], family?: number) => void;
 
@@ -34,6 +42,10 @@ export interface DeliveryOptions {
    * address checks. Nothing else ever is.
    */
   readonly testReceiver?: string | null;
+  /** How long the whole attempt may take (tests give a short one). */
+  readonly deadlineMs?: number;
+  /** Ends the attempt early (the dispatcher's own deadline); it then fails as too slow. */
+  readonly signal?: AbortSignal;
 }
 
 /**
@@ -71,26 +83,47 @@ export async function deliverWebhook(
   } catch (error) {
     return { ok: false, error: error instanceof WebhookAddressError ? error.message : "That isn't a web address." };
   }
+  const deadlineMs = options.deadlineMs ?? DELIVERY_DEADLINE_MS;
   return new Promise<DeliveryResult>((resolve) => {
+    let settled = false;
+    const finish = (result: DeliveryResult) => {
+      if (settled) return;
+      settled = true;
+      clearTimeout(deadline);
+      options.signal?.removeEventListener('abort', tooSlow);
+      resolve(result);
+    };
     const send = url.protocol === 'https:' ? httpsRequest : httpRequest;
     const req = send(
       url,
       {
         method: 'POST',
         headers: { ...headers, 'content-length': Buffer.byteLength(body) },
-        timeout: DELIVERY_TIMEOUT_MS,
+        timeout: deadlineMs,
         ...(pinned ? { lookup: pinnedLookup(pinned) } : {}),
       },
       (res) => {
-        res.resume();
         const status = res.statusCode ?? 0;
-        if (status >= 200 && status < 300) resolve({ ok: true });
-        else if (status >= 300 && status < 400) resolve({ ok: false, error: `The address answered a redirect (${status}); redirects are not followed.` });
-        else resolve({ ok: false, error: `The address answered ${status}.` });
+        const result: DeliveryResult =
+          status >= 200 && status < 300 ? { ok: true }
+          : status >= 300 && status < 400 ? { ok: false, error: `The address answered a redirect (${status}); redirects are not followed.` }
+          : { ok: false, error: `The address answered ${status}.` };
+        // The attempt ends with the answer's body, which is read and dropped.
+        res.on('end', () => finish(result));
+        res.on('error', (error) => finish({ ok: false, error: `The delivery failed: ${error.message}` }));
+        res.resume();
       },
     );
-    req.on('timeout', () => req.destroy(new Error('timed out')));
-    req.on('error', (error) => resolve({ ok: false, error: `The delivery failed: ${error.message}` }));
+    function tooSlow() {
+      finish({ ok: false, error: DELIVERY_TEXTS.tooSlow(deadlineMs) });
+      req.destroy();
+    }
+    const deadline = setTimeout(tooSlow, deadlineMs);
+    deadline.unref();
+    if (options.signal?.aborted) tooSlow();
+    options.signal?.addEventListener('abort', tooSlow, { once: true });
+    req.on('timeout', tooSlow);
+    req.on('error', (error) => finish({ ok: false, error: `The delivery failed: ${error.message}` }));
     req.end(body);
   });
 }

@@ -4,7 +4,7 @@ import type { ApiKeyRecord, ApiWebhookRecord } from '../store/api.ts';
 import type { Store } from '../store.ts';
 import { EVENT_SCOPES } from './api-scopes.ts';
 import { eventOfBoss, eventOfMove, eventsOfCall, eventsOfLog, type GameEvent } from './game-events.ts';
-import type { DeliveryResult } from './webhook-delivery.ts';
+import { DELIVERY_DEADLINE_MS, DELIVERY_TEXTS, type DeliveryResult } from './webhook-delivery.ts';
 
 /** How often new game events are read from the store. */
 export const WEBHOOK_POLL_MS = 2_000;
@@ -12,6 +12,13 @@ export const WEBHOOK_POLL_MS = 2_000;
 export const PAUSE_AFTER_FAILURES = 20;
 /** Deliveries on their way at once, over every webhook: a slow receiver can hold only a few sockets. */
 export const MAX_IN_FLIGHT = 4;
+/**
+ * Deliveries of one account on their way at once: its share of the slots, so an account whose receivers are slow
+ * never holds up the others' deliveries.
+ */
+export const MAX_IN_FLIGHT_PER_ACCOUNT = MAX_IN_FLIGHT / 2;
+/** How long one attempt may take in all before it counts as failed (and is tried again as any failure is). */
+export const ATTEMPT_DEADLINE_MS = DELIVERY_DEADLINE_MS;
 /** Events waiting per webhook; beyond it new ones are dropped (and said so), so memory stays bounded. */
 export const MAX_WAITING_PER_WEBHOOK = 100;
 /** Waits before the second and third try of one event; there is no fourth. */
@@ -25,7 +32,8 @@ export const DISPATCH_TEXTS = {
   noSecret: "This webhook's secret can't be read any more. Remove it and add it again.",
 } as const;
 
-export type Deliver = (url: string, secret: string, event: string, data: unknown) => Promise<DeliveryResult>;
+/** Sends one attempt; `signal` aborts when the attempt's deadline has passed. */
+export type Deliver = (url: string, secret: string, event: string, data: unknown, signal: AbortSignal) => Promise<DeliveryResult>;
 
 interface Job {
   readonly hookId: string;
@@ -38,8 +46,9 @@ interface Job {
 /**
  * Sends the game events the store records to the webhooks that asked for them. It reads what is new on a timer
  * (log entries, calls made with keys, players joining and leaving), so nothing that records game events needs to
- * know about webhooks, and request handling never waits for a delivery. Deliveries run a few at a time with the
- * delivery's own timeout, each event is tried at most three times, and a webhook that fails
+ * know about webhooks, and request handling never waits for a delivery. Deliveries run a few at a time, each
+ * account within its share of them and each attempt within its deadline; each event is tried at most three times,
+ * and a webhook that fails
  * `PAUSE_AFTER_FAILURES` times in a row is paused with the reason.
  */
 export class WebhookDispatcher {
@@ -54,6 +63,8 @@ export class WebhookDispatcher {
   private lastPollAt = 0;
   private readonly waiting: Job[] = [];
   private inFlight = 0;
+  /** Deliveries on their way, by account. */
+  private readonly inFlightOf = new Map<string, number>();
   private stopped = false;
 
   constructor(
@@ -178,23 +189,62 @@ export class WebhookDispatcher {
     this.waiting.push(job);
   }
 
+  /**
+   * The next job to send: the oldest of the account with the fewest deliveries on their way, among the accounts
+   * still below their share. Removes it from the queue; null when no account may send now.
+   */
+  private nextJob(): Job | null {
+    let best = -1;
+    let fewest = MAX_IN_FLIGHT_PER_ACCOUNT;
+    for (const [index, job] of this.waiting.entries()) {
+      const busy = this.inFlightOf.get(job.accountId) ?? 0;
+      if (busy < fewest) {
+        best = index;
+        fewest = busy;
+        if (busy === 0) break;
+      }
+    }
+    return best < 0 ? null : (this.waiting.splice(best, 1)[0] ?? null);
+  }
+
   private pump(): void {
-    while (!this.stopped && this.inFlight < MAX_IN_FLIGHT && this.waiting.length > 0) {
-      const job = this.waiting.shift() as Job;
+    while (!this.stopped && this.inFlight < MAX_IN_FLIGHT) {
+      const job = this.nextJob();
+      if (!job) return;
       const found = this.store.api.webhook(job.accountId, job.hookId);
       // Removed or paused since it was queued: the event is not sent.
       if (!found || found.hook.disabled) continue;
       const secret = this.box.open(found.secretSealed);
       this.inFlight += 1;
-      const sent = secret === null ? Promise.resolve<DeliveryResult>({ ok: false, error: DISPATCH_TEXTS.noSecret }) : this.deliver(found.hook.url, secret, job.event, job.data);
-      void sent
+      this.inFlightOf.set(job.accountId, (this.inFlightOf.get(job.accountId) ?? 0) + 1);
+      void this.attempt(found.hook.url, secret, job).then((result) => {
+        this.inFlight -= 1;
+        const busy = (this.inFlightOf.get(job.accountId) ?? 1) - 1;
+        if (busy > 0) this.inFlightOf.set(job.accountId, busy);
+        else this.inFlightOf.delete(job.accountId);
+        if (!this.stopped) this.settle(job, result);
+        this.pump();
+      });
+    }
+  }
+
+  /** One attempt within its deadline: past it, the attempt is ended and counts as failed. */
+  private attempt(url: string, secret: string | null, job: Job): Promise<DeliveryResult> {
+    if (secret === null) return Promise.resolve({ ok: false, error: DISPATCH_TEXTS.noSecret });
+    const abort = new AbortController();
+    return new Promise<DeliveryResult>((resolve) => {
+      const deadline = setTimeout(() => {
+        abort.abort();
+        resolve({ ok: false, error: DELIVERY_TEXTS.tooSlow(ATTEMPT_DEADLINE_MS) });
+      }, ATTEMPT_DEADLINE_MS);
+      deadline.unref();
+      this.deliver(url, secret, job.event, job.data, abort.signal)
         .catch((error: unknown): DeliveryResult => ({ ok: false, error: `The delivery failed: ${error instanceof Error ? error.message : String(error)}` }))
         .then((result) => {
-          this.inFlight -= 1;
-          if (!this.stopped) this.settle(job, result);
-          this.pump();
-        });
-    }
+          clearTimeout(deadline);
+          resolve(result);
+        }, () => undefined);
+    });
   }
 
   private settle(job: Job, result: DeliveryResult): void {
