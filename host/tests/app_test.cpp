@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <mutex>
 
 #include "archive_fixture.hpp"
 #include "core/app.hpp"
+#include "core/host_commands.hpp"
 #include "fake_secret_backend.hpp"
 
 namespace quillon {
@@ -20,6 +22,18 @@ class CountingHttp final : public HttpClient {
   void cancel_all() override { cancelled = true; }
   int fetches = 0;
   bool cancelled = false;
+};
+
+class RecordingNotifier final : public Notifier {
+ public:
+  bool show(const DesktopNotice& notice) override {
+    const std::lock_guard lock(mutex);
+    shown.push_back(notice);
+    return answer;
+  }
+  std::mutex mutex;
+  std::vector<DesktopNotice> shown;
+  bool answer = true;
 };
 
 class NoInstaller final : public UpdateInstaller {
@@ -52,10 +66,12 @@ class AppTest : public ::testing::Test {
   CountingHttp http;
   NoInstaller installer;
 
-  std::unique_ptr<App> make(std::string_view key) {
+  RecordingNotifier notifier;
+
+  std::unique_ptr<App> make(std::string_view key, Notifier* notices = nullptr) {
     const auto settings = settings_with_key(key);
     return std::make_unique<App>(settings, prepare_start(settings, built.blob),
-                                 PlatformServices{secrets, http, installer, [] { return std::optional<std::string>("pc"); }, {}});
+                                 PlatformServices{secrets, http, installer, [] { return std::optional<std::string>("pc"); }, {}, notices});
   }
 
   static CommandResult call(App& app, const std::string& message) {
@@ -67,8 +83,8 @@ class AppTest : public ::testing::Test {
 
 TEST_F(AppTest, WiresEveryCommandTheSchemeAndTheStores) {
   auto app = make("");
-  EXPECT_EQ(app->bridge().names(), (std::vector<std::string>{"computer_name", "secret_delete", "secret_get", "secret_set",
-                                                             "update_check", "update_install"}));
+  EXPECT_EQ(app->bridge().names(), (std::vector<std::string>{"computer_name", "notify", "secret_delete", "secret_get",
+                                                             "secret_set", "update_check", "update_install"}));
   const auto start = app->scheme().answer("/");
   ASSERT_TRUE(start.ok);
   EXPECT_EQ(std::string(start.body.begin(), start.body.end()), "START");
@@ -80,6 +96,38 @@ TEST_F(AppTest, WiresEveryCommandTheSchemeAndTheStores) {
   // No update key in this build: the check answers "nothing newer" without asking the network.
   EXPECT_EQ(call(*app, R"({"command":"update_check"})").payload, "null");
   EXPECT_EQ(http.fetches, 0);
+}
+
+TEST_F(AppTest, NotifyHandsTheNoticeToThePlatformAndSaysWhetherItWasShown) {
+  auto app = make("", &notifier);
+  EXPECT_EQ(call(*app, R"({"command":"notify","args":{"title":"Island PvE","body":"Bot 4f2a9c crashed.","id":"bot:b1"}})").payload,
+            R"({"shown":true})");
+  ASSERT_EQ(notifier.shown.size(), 1U);
+  EXPECT_EQ(notifier.shown[0].title, "Island PvE");
+  EXPECT_EQ(notifier.shown[0].body, "Bot 4f2a9c crashed.");
+  EXPECT_EQ(notifier.shown[0].id, "bot:b1");
+
+  notifier.answer = false;  // no notification service on this desktop
+  EXPECT_EQ(call(*app, R"({"command":"notify","args":{"title":"t","body":"","id":"x"}})").payload, R"({"shown":false})");
+
+  const std::string long_id(kNoticeIdMax + 1, 'i');
+  const std::pair<std::string, std::string> refused[] = {
+      {R"({"command":"notify","args":{"body":"b","id":"x"}})", "missing argument title"},
+      {R"({"command":"notify","args":{"title":"","body":"b","id":"x"}})", "argument title must be 1 to 200 bytes"},
+      {R"({"command":"notify","args":{"title":"t","body":7,"id":"x"}})", "argument body must be text"},
+      {R"({"command":"notify","args":{"title":"t","body":"b","id":")" + long_id + R"("}})", "argument id must be 1 to 128 bytes"},
+  };
+  for (const auto& [message, error] : refused) {
+    const auto result = call(*app, message);
+    EXPECT_FALSE(result.ok) << message;
+    EXPECT_EQ(result.payload, error);
+  }
+  EXPECT_EQ(notifier.shown.size(), 2U);
+}
+
+TEST_F(AppTest, NotifyWithoutANotifierShowsNothing) {
+  auto app = make("");
+  EXPECT_EQ(call(*app, R"({"command":"notify","args":{"title":"t","body":"b","id":"x"}})").payload, R"({"shown":false})");
 }
 
 TEST_F(AppTest, ClosingCancelsTransfersAndRefusesLaterCommands) {

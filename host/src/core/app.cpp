@@ -30,6 +30,7 @@ App::App(const BuildSettings& settings, PreparedStart start, PlatformServices se
                services_.http, services_.installer),
       runner_(limits) {
   add_host_commands(bridge_, secrets_, system_computer_name_sources(services_.system_host_name));
+  add_notify_command(bridge_, services_.notifier);
   add_update_commands(bridge_, updater_, [this] {
     if (services_.end_process) services_.end_process();
   });

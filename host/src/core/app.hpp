@@ -14,6 +14,7 @@
 #include "core/archive.hpp"
 #include "core/build_settings.hpp"
 #include "core/command_bridge.hpp"
+#include "core/notifier.hpp"
 #include "core/secret_store.hpp"
 #include "core/task_runner.hpp"
 #include "core/update/updater.hpp"
@@ -35,6 +36,7 @@ struct PlatformServices {
   UpdateInstaller& installer;
   std::function<std::optional<std::string>()> system_host_name;  // may be empty
   std::function<void()> end_process;  // after an installed update has started: close this run
+  Notifier* notifier = nullptr;        // none: `notify` answers that nothing was shown
 };
 
 class App {

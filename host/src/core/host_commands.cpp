@@ -1,5 +1,7 @@
 #include "core/host_commands.hpp"
 
+#include <string>
+
 namespace quillon {
 
 namespace {
@@ -10,7 +12,23 @@ Json secret_get(SecretStore& secrets, const Json& args) {
   return Json(std::string(value->view()));  // the bridge wipes the reply text after sending
 }
 
+const std::string& notice_text(const Json& args, const char* name, std::size_t min, std::size_t max) {
+  const std::string& value = text_argument(args, name);
+  if (value.size() < min || value.size() > max) {
+    throw CommandError(std::string("argument ") + name + " must be " + std::to_string(min) + " to " + std::to_string(max) + " bytes");
+  }
+  return value;
+}
+
 }  // namespace
+
+void add_notify_command(CommandBridge& bridge, Notifier* notifier) {
+  bridge.add("notify", [notifier](const Json& args) -> Json {
+    DesktopNotice notice{notice_text(args, "title", 1, kNoticeTitleMax), notice_text(args, "body", 0, kNoticeBodyMax),
+                         notice_text(args, "id", 1, kNoticeIdMax)};
+    return {{"shown", notifier != nullptr && notifier->show(notice)}};
+  });
+}
 
 void add_host_commands(CommandBridge& bridge, SecretStore& secrets, ComputerNameSources names) {
   bridge.add("computer_name", [names = std::move(names)](const Json&) -> Json {
