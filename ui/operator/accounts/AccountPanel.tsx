@@ -73,13 +73,16 @@ export function AccountPanel({ account, reload, onClose }: { account: AccountEnt
           <div className="account-time">
             <TimeLeftText account={account} />
           </div>
-          <div className="account-buttons">
-            {EXTEND_DAYS.map((days) => (
-              <button key={days} type="button" className="button button-secondary button-small" disabled={busy} onClick={() => extend(days)}>
-                {extendLabel(days)}
-              </button>
-            ))}
-          </div>
+          {/* A plan with no end has nothing to lengthen (the service refuses it): an end date is set below instead. */}
+          {account.expiresAt !== null && (
+            <div className="account-buttons">
+              {EXTEND_DAYS.map((days) => (
+                <button key={days} type="button" className="button button-secondary button-small" disabled={busy} onClick={() => extend(days)}>
+                  {extendLabel(days)}
+                </button>
+              ))}
+            </div>
+          )}
           <div className="account-end-row">
             <FormField label={accountTexts.endsOn}>
               <input

@@ -161,7 +161,7 @@ describe('New account', () => {
 });
 
 describe('Account panel', () => {
-  it('lengthens, sets the end of the chosen day, and offers No end only while there is an end; each change reloads the list', async () => {
+  it('lengthens, sets the end of the chosen day, and offers No end and the +days buttons only while there is an end; each change reloads the list', async () => {
     const calls = serve();
     render(<AccountsScreen />, { wrapper });
     await settleAnswers();
@@ -185,6 +185,7 @@ describe('Account panel', () => {
     panel = await openAccount('Endless');
     expect(within(panel).getByLabelText('Ends on')).toHaveValue('');
     expect(within(panel).queryByRole('button', { name: 'No end' })).toBeNull();
+    expect(within(panel).queryByRole('button', { name: '+7 days' })).toBeNull();
     expect(within(panel).getByRole('button', { name: 'Set' })).toBeDisabled();
   });
 
