@@ -5,6 +5,7 @@ import { BotControls } from '../shared/BotControls.tsx';
 import { BotDetails } from './BotDetails.tsx';
 import { BotName } from '../shared/BotName.tsx';
 import { BotRecent } from './BotRecent.tsx';
+import { BotTrends } from './BotTrends.tsx';
 import type { BotRights } from './bot-rights.ts';
 import { startSeconds, type BotRow } from './bot-rows.ts';
 import { PendingStartStrip } from './PendingStartStrip.tsx';
@@ -86,6 +87,7 @@ export const BotSidePanel = memo(function BotSidePanel({
           />
         </div>
       )}
+      <BotTrends row={row} />
       <BotRecent botId={bot.id} activity={activity} />
     </SidePanel>
   );

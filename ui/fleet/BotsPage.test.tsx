@@ -101,8 +101,15 @@ const rowOf = (text: string) => {
 const panel = () => screen.getByRole('region', { name: /^Bot / });
 const queryPanel = () => screen.queryByRole('region', { name: /^Bot / });
 
+/** The side panel's trend charts load on their own: they get an empty trend and are left out of the calls counted here. */
 function service(answer: (call: RecordedCall) => Answer = () => ({ status: 200, body: {} })): RecordedCall[] {
-  return stubService(base, answer);
+  const counted: RecordedCall[] = [];
+  stubService(base, (call) => {
+    if (call.path.startsWith('/account/trends/')) return { status: 200, body: { from: iso(noon), stepSec: 3600, values: [] } };
+    counted.push(call);
+    return answer(call);
+  });
+  return counted;
 }
 
 beforeEach(() => {

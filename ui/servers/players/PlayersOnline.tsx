@@ -7,7 +7,7 @@ import { singleLine, type TrendAnswer } from '../../shared/charts/trend-data.ts'
 import { spanFormat, spanText, TREND_SPANS, useTrend, type TrendSpan } from '../../shared/charts/use-trend.ts';
 import { SegmentedChoice } from '../../shared/wallet/SegmentedChoice.tsx';
 
-export const PLAYERS_CHART_HEIGHT = 160;
+export const PLAYERS_CHART_HEIGHT = 200;
 
 /**
  * Players online on one server over the last 24 hours or 7 days. It shows the server the list is narrowed to, else

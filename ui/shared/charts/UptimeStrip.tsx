@@ -6,7 +6,7 @@ import './uptime-strip.css';
 const hourFormat = new Intl.DateTimeFormat(undefined, { weekday: 'short', hour: '2-digit', minute: '2-digit' });
 
 /** One bot's uptime hour by hour as a strip of thin cells: ran all hour, down in part, down, or not meant to run. */
-export function UptimeStrip({ answer, span }: { answer: TrendAnswer; span: string }) {
+export function UptimeStrip({ answer, span, startLabel }: { answer: TrendAnswer; span: string; startLabel: string }) {
   const cells = useMemo(() => uptimeCells(answer), [answer]);
   return (
     <figure className="uptime-strip">
@@ -20,7 +20,7 @@ export function UptimeStrip({ answer, span }: { answer: TrendAnswer; span: strin
         ))}
       </div>
       <figcaption className="uptime-caption" aria-hidden="true">
-        <span>{span}</span>
+        <span>{startLabel}</span>
         <span>now</span>
       </figcaption>
     </figure>
