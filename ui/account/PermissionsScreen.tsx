@@ -6,7 +6,7 @@ import { ListWithPanel } from '../core/blocks/ListWithPanel.tsx';
 import { LoadedView } from '../core/blocks/LoadedView.tsx';
 import { PageHeader } from '../core/blocks/PageHeader.tsx';
 import { useRowSelection } from '../core/blocks/use-row-selection.ts';
-import { useLive } from '../core/live-context.ts';
+import { useLiveOverview } from '../core/live-context.ts';
 import { useSession } from '../core/session-context.ts';
 import { useAccess } from '../core/use-access.ts';
 import { useServiceData } from '../core/use-service-data.ts';
@@ -38,7 +38,7 @@ export function PermissionsScreen() {
 
 function UsersScreen({ access }: { access: Access }) {
   const { session } = useSession();
-  const { servers } = useLive();
+  const { servers } = useLiveOverview();
   const users = useServiceData<AccountUser[]>('/account/users');
   const selection = useRowSelection<string>();
   const [adding, setAdding] = useState(false);

@@ -1,7 +1,7 @@
 import { act, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useLive, type LiveContextValue } from './live-context.ts';
-import { LiveProvider } from './LiveProvider.tsx';
+import { useLive, useLiveFeed, useLiveOverview, type LiveContextValue } from './live-context.ts';
+import { LiveProvider, settleDelayMs } from './LiveProvider.tsx';
 import type { Session } from './session-record.ts';
 import { registerSignOutHandler } from './sign-out.ts';
 import { FakeWebSocket } from './testing/fake-web-socket.ts';
@@ -247,6 +247,88 @@ describe('live feed', () => {
     await advance(120_000);
     expect(calls.length).toBe(callsAtUnmount);
     expect(FakeWebSocket.created).toHaveLength(1);
+  });
+});
+
+describe('who draws again', () => {
+  const renders = { servers: 0, feed: 0, connected: 0, botCount: 0 };
+  const drew = (reader: keyof typeof renders) => renders[reader]++;
+  function ServersReader() {
+    useLiveOverview();
+    drew('servers');
+    return null;
+  }
+  function FeedReader() {
+    useLiveFeed();
+    drew('feed');
+    return null;
+  }
+  const connectedOf = (value: LiveContextValue) => value.live.connected;
+  function ConnectedReader() {
+    useLive(connectedOf);
+    drew('connected');
+    return null;
+  }
+  // A fresh pick each time, judged equal by its figure.
+  const botCountOf = (value: LiveContextValue) => ({ count: value.live.instances.size });
+  const sameCount = (a: { count: number }, b: { count: number }) => a.count === b.count;
+  function BotCountReader() {
+    useLive(botCountOf, sameCount);
+    drew('botCount');
+    return null;
+  }
+  const resetRenders = () => Object.assign(renders, { servers: 0, feed: 0, connected: 0, botCount: 0 });
+  const botState = (bot: string, state: string) => ({ t: 'delta', instances: { [bot]: { sections: { instance: { state } } } } });
+
+  it('a frame of bot changes draws only the screens whose pick changed, once per frame', async () => {
+    service();
+    render(
+      <LiveProvider session={sessionFixture()} backend={base}>
+        <ServersReader />
+        <FeedReader />
+        <ConnectedReader />
+        <BotCountReader />
+      </LiveProvider>,
+    );
+    const socket = await openFeed();
+    // The load that follows the snapshot.
+    await advance(settleDelayMs);
+    resetRenders();
+
+    act(() => {
+      for (const state of ['joining', 'running', 'crashed']) socket.receive(botState('bot-a', state));
+    });
+    await nextFrame();
+    act(() => socket.receive(botState('bot-b', 'running')));
+    await nextFrame();
+    expect(renders).toEqual({ servers: 0, feed: 2, connected: 0, botCount: 0 });
+
+    // A new bot changes the count; the connection did not change.
+    act(() => socket.receive(botState('bot-c', 'running')));
+    await nextFrame();
+    expect(renders).toMatchObject({ servers: 0, feed: 3, connected: 0, botCount: 1 });
+
+    // The overview load after the burst gives new records: only now does the server reader draw again.
+    await advance(settleDelayMs);
+    expect(renders.servers).toBe(1);
+    act(() => socket.fail());
+    act(() => socket.closeFromServer(1006, ''));
+    await nextFrame();
+    expect(renders.connected).toBe(1);
+  });
+
+  it('a burst of changes sets one settle timer, not one per change', async () => {
+    service();
+    renderLive();
+    const socket = await openFeed();
+    await advance(2_000);
+    const timers = vi.spyOn(globalThis, 'setTimeout');
+    for (let i = 0; i < 10; i++) {
+      act(() => socket.receive(botState('bot-a', i % 2 ? 'running' : 'joining')));
+      await advance(50);
+    }
+    expect(timers).toHaveBeenCalledTimes(1);
+    timers.mockRestore();
   });
 });
 

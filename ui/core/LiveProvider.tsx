@@ -1,6 +1,7 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, type ReactNode } from 'react';
 import { LiveConnection } from './live-connection.ts';
-import { LiveContext, type LiveContextValue } from './live-context.ts';
+import type { LiveContextValue } from './live-context.ts';
+import { LiveValueProvider } from './live-value-provider.tsx';
 import { instancesFromSnapshot } from './live-merge.ts';
 import { decodeFrame, deltaChanges, initialLiveState, liveReducer } from './live-state.ts';
 import type { LiveState } from './live-types.ts';
@@ -70,16 +71,27 @@ export function LiveProvider({
     void refresh();
   }, [session, refresh]);
 
-  // Settle: a burst of live changes causes one overview load, 1.5 s after the last change arrived.
+  // Settle: a burst of live changes causes one overview load, 1.5 s after the last change arrived. One timer runs
+  // per burst; when it fires early because changes kept coming, it waits out the rest.
   const settleTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const lastChangeAt = useRef(0);
   const settleAfter = (previous: LiveState, next: LiveState) => {
     // Only a change of the instances counts, not the "ready" message on its own.
     if (next.instances === previous.instances || !next.ready || !hasAccount(latest.current)) return;
-    if (settleTimer.current !== null) clearTimeout(settleTimer.current);
-    settleTimer.current = setTimeout(() => {
-      settleTimer.current = null;
-      void refreshRef.current();
-    }, settleDelayMs);
+    lastChangeAt.current = Date.now();
+    if (settleTimer.current !== null) return;
+    const settleIn = (ms: number) => {
+      settleTimer.current = setTimeout(() => {
+        const quietFor = Date.now() - lastChangeAt.current;
+        if (quietFor < settleDelayMs) {
+          settleIn(settleDelayMs - quietFor);
+          return;
+        }
+        settleTimer.current = null;
+        void refreshRef.current();
+      }, ms);
+    };
+    settleIn(settleDelayMs);
   };
   // Live changes are merged as they arrive and drawn once per frame.
   const [live, dispatch] = useFrameBatchedReducer(liveReducer, initialLiveState, settleAfter);
@@ -148,5 +160,5 @@ export function LiveProvider({
     }),
     [live, account, data, error, refresh],
   );
-  return <LiveContext.Provider value={value}>{children}</LiveContext.Provider>;
+  return <LiveValueProvider value={value}>{children}</LiveValueProvider>;
 }

@@ -1,9 +1,10 @@
-import { createContext, useContext } from 'react';
+import { createContext, useContext, useMemo, useSyncExternalStore } from 'react';
 import type { LiveState } from './live-types.ts';
+import type { LiveStore } from './live-store.ts';
 import type { ActivityEvent, BotRecord, FleetStats, ServerRecord } from './overview-types.ts';
 
-export interface LiveContextValue {
-  live: LiveState;
+/** What the overview poller offers; it changes only when an overview load ends. */
+export interface LiveOverview {
   /** null until the overview has loaded. */
   bots: BotRecord[] | null;
   servers: ServerRecord[] | null;
@@ -16,10 +17,67 @@ export interface LiveContextValue {
   refresh: () => Promise<void>;
 }
 
-export const LiveContext = createContext<LiveContextValue | null>(null);
-
-export function useLive(): LiveContextValue {
-  const value = useContext(LiveContext);
-  if (!value) throw new Error('useLive outside LiveProvider');
-  return value;
+export interface LiveContextValue extends LiveOverview {
+  /** The live feed; a new value with every drawn frame that holds a change. */
+  live: LiveState;
 }
+
+export const LiveContext = createContext<LiveStore | null>(null);
+
+const whole = (value: LiveContextValue) => value;
+
+function useLiveStore(): LiveStore {
+  const store = useContext(LiveContext);
+  if (!store) throw new Error('useLive outside LiveProvider');
+  return store;
+}
+
+/**
+ * What `select` picks from the live data. The screen renders again only when the pick changes (by `isEqual`), so a
+ * screen that reads the server list is not drawn again for each live change of a bot. Without `select`, everything:
+ * the screen renders with every change. Pass a selector that keeps its identity (module level or memoised).
+ */
+export function useLive(): LiveContextValue;
+export function useLive<T>(select: (value: LiveContextValue) => T, isEqual?: (a: T, b: T) => boolean): T;
+export function useLive<T>(
+  select: (value: LiveContextValue) => T = whole as (value: LiveContextValue) => T,
+  isEqual: (a: T, b: T) => boolean = Object.is,
+): T {
+  const store = useLiveStore();
+  // The last pick is kept per selector, so an equal pick hands back the earlier value and React bails out.
+  const selected = useMemo(() => store.picker(select, isEqual), [store, select, isEqual]);
+  return useSyncExternalStore(store.subscribe, selected);
+}
+
+const pickOverview = ({ bots, servers, stats, activity, loadError, refresh }: LiveContextValue): LiveOverview => ({
+  bots,
+  servers,
+  stats,
+  activity,
+  loadError,
+  refresh,
+});
+
+function sameOverview(a: LiveOverview, b: LiveOverview): boolean {
+  return (
+    a.bots === b.bots &&
+    a.servers === b.servers &&
+    a.stats === b.stats &&
+    a.activity === b.activity &&
+    a.loadError === b.loadError &&
+    a.refresh === b.refresh
+  );
+}
+
+/** The overview's records; the screen renders again only when an overview load changed them. */
+export function useLiveOverview(): LiveOverview {
+  return useLive(pickOverview, sameOverview);
+}
+
+const pickFeed = (value: LiveContextValue) => value.live;
+
+/** The live feed's state; the screen renders again with every drawn frame that holds a change. */
+export function useLiveFeed(): LiveState {
+  return useLive(pickFeed);
+}
+

@@ -1,7 +1,8 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { LiveContext, type LiveContextValue } from '../core/live-context.ts';
+import type { LiveContextValue } from '../core/live-context.ts';
+import { LiveValueProvider } from '../core/live-value-provider.tsx';
 import type { InstanceMap } from '../core/live-types.ts';
 import type { ActivityEvent } from '../core/overview-types.ts';
 import { SessionContext, type SessionContextValue } from '../core/session-context.ts';
@@ -72,9 +73,9 @@ function renderPage({
       },
     };
     return (
-      <LiveContext.Provider value={value}>
+      <LiveValueProvider value={value}>
         <BotsPage />
-      </LiveContext.Provider>
+      </LiveValueProvider>
     );
   }
   render(

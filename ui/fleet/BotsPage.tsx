@@ -3,7 +3,7 @@ import { ErrorBanner } from '../core/blocks/ErrorBanner.tsx';
 import { ListWithPanel } from '../core/blocks/ListWithPanel.tsx';
 import { PageHeader } from '../core/blocks/PageHeader.tsx';
 import { useRowSelection } from '../core/blocks/use-row-selection.ts';
-import { useLive } from '../core/live-context.ts';
+import { useLiveFeed, useLiveOverview } from '../core/live-context.ts';
 import { useAccess } from '../core/use-access.ts';
 import { FilterBar } from '../shared/lists/FilterBar.tsx';
 import { GridList } from '../shared/lists/GridList.tsx';
@@ -30,7 +30,8 @@ function noMatchText(search: string): string {
 
 /** The account's bots with their live state, a summary of the fleet, and each bot's details and controls. */
 export function BotsPage() {
-  const { live, bots, servers, stats, activity, loadError, refresh } = useLive();
+  const live = useLiveFeed();
+  const { bots, servers, stats, activity, loadError, refresh } = useLiveOverview();
   const access = useAccess();
   const actions = useBotActions(refresh);
   const collator = useMemo(() => new Intl.Collator(), []);

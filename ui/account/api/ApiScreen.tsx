@@ -10,7 +10,7 @@ import { StatusBadge } from '../../core/blocks/StatusBadge.tsx';
 import { TableColumns, type TableColumn } from '../../core/blocks/TableColumns.tsx';
 import { TokenReveal } from '../../core/blocks/TokenReveal.tsx';
 import { useRowSelection } from '../../core/blocks/use-row-selection.ts';
-import { useLive } from '../../core/live-context.ts';
+import { useLiveOverview } from '../../core/live-context.ts';
 import { useSession } from '../../core/session-context.ts';
 import { useAccess } from '../../core/use-access.ts';
 import { useServiceData } from '../../core/use-service-data.ts';
@@ -86,7 +86,7 @@ function KeyRows({ keys, chosen, onChoose }: { keys: readonly ApiKey[] | undefin
 
 function OwnerApi() {
   const { backend } = useSession();
-  const { servers } = useLive();
+  const { servers } = useLiveOverview();
   const keys = useServiceData<ApiKey[]>('/account/api-keys');
   const selection = useRowSelection<string>();
   const [adding, setAdding] = useState(false);

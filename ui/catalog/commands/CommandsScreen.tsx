@@ -2,7 +2,7 @@ import { useState } from 'react';
 import { ErrorBanner } from '../../core/blocks/ErrorBanner.tsx';
 import { PageHeader } from '../../core/blocks/PageHeader.tsx';
 import { Section } from '../../core/blocks/Section.tsx';
-import { useLive } from '../../core/live-context.ts';
+import { useLiveOverview } from '../../core/live-context.ts';
 import { servicePath } from '../../core/service-path.ts';
 import { useAccess } from '../../core/use-access.ts';
 import { useServiceAction } from '../../core/use-service-action.ts';
@@ -25,7 +25,7 @@ const noServers: never[] = [];
 export function CommandsScreen() {
   const loaded = useServiceData<CommandsAnswer>('/account/commands');
   const { currency } = useEconomyValues();
-  const { servers } = useLive();
+  const { servers } = useLiveOverview();
   const access = useAccess();
   const gate = access.gate('editCommands');
   const mayEdit = gate.allowed;

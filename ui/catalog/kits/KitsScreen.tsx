@@ -3,7 +3,7 @@ import { EmptyState } from '../../core/blocks/EmptyState.tsx';
 import { ErrorBanner } from '../../core/blocks/ErrorBanner.tsx';
 import { LeaveQuestion } from '../../core/blocks/LeaveQuestion.tsx';
 import { PageHeader } from '../../core/blocks/PageHeader.tsx';
-import { useLive } from '../../core/live-context.ts';
+import { useLiveOverview } from '../../core/live-context.ts';
 import { useAccess } from '../../core/use-access.ts';
 import { useLeaveGuard } from '../../core/use-leave-guard.ts';
 import { useServiceAction } from '../../core/use-service-action.ts';
@@ -27,7 +27,7 @@ export function KitsScreen() {
   const list = useServiceData<Kit[]>(kitsPath);
   const catalog = useCatalog();
   const { currency, pointsOn, settled: economySettled, unreadable: economyUnreadable } = useEconomyValues();
-  const { servers } = useLive();
+  const { servers } = useLiveOverview();
   const access = useAccess();
   const mayEdit = access.gate('editKits').allowed;
   const actions = useServiceAction(list.reload);

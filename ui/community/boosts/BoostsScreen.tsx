@@ -5,7 +5,7 @@ import { LoadedView } from '../../core/blocks/LoadedView.tsx';
 import { LeaveQuestion } from '../../core/blocks/LeaveQuestion.tsx';
 import { PageHeader } from '../../core/blocks/PageHeader.tsx';
 import { StatusBadge } from '../../core/blocks/StatusBadge.tsx';
-import { useLive } from '../../core/live-context.ts';
+import { useLiveOverview } from '../../core/live-context.ts';
 import type { ServerRecord } from '../../core/overview-types.ts';
 import { servicePath } from '../../core/service-path.ts';
 import { useAccess } from '../../core/use-access.ts';
@@ -21,7 +21,7 @@ const noServers: ServerRecord[] = [];
 /** Points boosts: the account's boosts, one open in its editor at a time; the list follows the service every minute. */
 export function BoostsScreen() {
   const loaded = useServiceData<Boost[]>(boostsPath, { pollMs: 60_000 });
-  const servers = useLive().servers ?? noServers;
+  const servers = useLiveOverview().servers ?? noServers;
   const mayEdit = useAccess().gate('editEconomy').allowed;
   const [editing, setEditing] = useState<Boost | null>(null);
   // The editor's fields as opened, to tell unsaved edits from none.

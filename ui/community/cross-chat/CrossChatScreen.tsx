@@ -4,7 +4,7 @@ import { PageHeader } from '../../core/blocks/PageHeader.tsx';
 import { SaveBar } from '../../core/blocks/SaveBar.tsx';
 import { Section } from '../../core/blocks/Section.tsx';
 import { TableColumns, type TableColumn } from '../../core/blocks/TableColumns.tsx';
-import { useLive } from '../../core/live-context.ts';
+import { useLiveOverview } from '../../core/live-context.ts';
 import type { BotRecord, ServerRecord } from '../../core/overview-types.ts';
 import { useAccess } from '../../core/use-access.ts';
 import { useServiceData } from '../../core/use-service-data.ts';
@@ -34,7 +34,7 @@ const noBots: BotRecord[] = [];
 /** Cross-chat: the account's one record of which servers share chat, their tags and the Discord channel. */
 export function CrossChatScreen() {
   const loaded = useServiceData<CrossChatSettings>(crossChatPath);
-  const live = useLive();
+  const live = useLiveOverview();
   const servers = live.servers ?? noServers;
   const bots = live.bots ?? noBots;
   const gate = useAccess().gate('editModeration');

@@ -3,7 +3,7 @@ import { FieldBlock } from '../../core/blocks/FieldBlock.tsx';
 import { LoadedView } from '../../core/blocks/LoadedView.tsx';
 import { PageHeader } from '../../core/blocks/PageHeader.tsx';
 import { SaveBar } from '../../core/blocks/SaveBar.tsx';
-import { useLive } from '../../core/live-context.ts';
+import { useLiveOverview } from '../../core/live-context.ts';
 import { useAccess } from '../../core/use-access.ts';
 import { useServiceData } from '../../core/use-service-data.ts';
 import type { WorkingCopy } from '../../core/use-working-copy.ts';
@@ -21,7 +21,7 @@ const noServers: never[] = [];
 /** Points and playtime: the account's one economy settings record, edited as a whole and saved with the SaveBar. */
 export function EconomyScreen() {
   const loaded = useServiceData<EconomyAnswer>(economyPath);
-  const { servers } = useLive();
+  const { servers } = useLiveOverview();
   const access = useAccess();
   const gate = access.gate('editEconomy');
   const mayEdit = gate.allowed;
@@ -80,7 +80,7 @@ function EconomyForm({
   switching: boolean;
   onEnabled: (enabled: boolean) => void;
   zoneList: readonly string[];
-  servers: NonNullable<ReturnType<typeof useLive>['servers']>;
+  servers: NonNullable<ReturnType<typeof useLiveOverview>['servers']>;
 }) {
   const currency = currencyName(copy.currency);
   const panelProps = { copy, edit, readOnly, currency };

@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { EmptyState } from '../../core/blocks/EmptyState.tsx';
 import { ErrorBanner } from '../../core/blocks/ErrorBanner.tsx';
 import { PageHeader } from '../../core/blocks/PageHeader.tsx';
-import { useLive } from '../../core/live-context.ts';
+import { useLiveOverview } from '../../core/live-context.ts';
 import type { ServerRecord } from '../../core/overview-types.ts';
 import { useAccess } from '../../core/use-access.ts';
 import { useServiceAction } from '../../core/use-service-action.ts';
@@ -57,7 +57,7 @@ export function WipeScreen() {
 function WipeWork({ limited }: { limited: boolean }) {
   const access = useAccess();
   const history = useServiceData<PastWipe[]>(wipeHistoryPath);
-  const allServers = useLive().servers ?? noServers;
+  const allServers = useLiveOverview().servers ?? noServers;
   const servers = allServers.filter((server) => access.coversServer(server.id));
   const serverName = (id: string) => allServers.find((server) => server.id === id)?.name ?? '?';
   const actions = useServiceAction();

@@ -1,7 +1,7 @@
-import { useMemo, useState } from 'react';
-import { useLive } from '../live-context.ts';
+import { useCallback, useMemo, useState } from 'react';
+import { useLive, useLiveOverview, type LiveContextValue } from '../live-context.ts';
 import { useAccess } from '../use-access.ts';
-import { BotsEntryCounter, botsInScope } from './bots-entry.ts';
+import { BotsEntryCounter, botsInScope, sameFigures } from './bots-entry.ts';
 import { NavGroup } from './NavGroup.tsx';
 import { NavLink } from './NavLink.tsx';
 import { navigationFor } from './navigation.ts';
@@ -10,14 +10,16 @@ import './navigation.css';
 /** The groups and entries the signed-in user may see. */
 export function Navigation() {
   const access = useAccess();
-  const { bots, live } = useLive();
+  const { bots } = useLiveOverview();
   const groups = useMemo(() => navigationFor(access), [access]);
   // One counter for the navigation's life: it remembers each bot's answer between live changes.
   const [entryCounter] = useState(() => new BotsEntryCounter());
   // A user limited to some servers counts only the bots on them.
   const serverIds = access.serverIds;
   const counted = useMemo(() => botsInScope(bots, serverIds), [bots, serverIds]);
-  const figures = useMemo(() => entryCounter.figures(counted, live.instances), [entryCounter, counted, live.instances]);
+  // Counted on each live change, but drawn again only when a figure changed.
+  const countFigures = useCallback((value: LiveContextValue) => entryCounter.figures(counted, value.live.instances), [entryCounter, counted]);
+  const figures = useLive(countFigures, sameFigures);
   return (
     <nav className="frame-nav" aria-label="Main">
       {groups.map((group) => (

@@ -19,6 +19,10 @@ export interface BotsEntryFigures {
   readonly alert: number;
 }
 
+export function sameFigures(a: BotsEntryFigures, b: BotsEntryFigures): boolean {
+  return a.count === b.count && a.alert === b.alert;
+}
+
 /**
  * Counts the Bots entry's figures, again on every live change. While the overview stays the same, only the bots
  * whose live view changed are looked at again, so a delta costs what it touches, not the size of the fleet.

@@ -1,6 +1,7 @@
 import { render, type RenderResult } from '@testing-library/react';
 import type { ReactElement, ReactNode } from 'react';
-import { LiveContext, type LiveContextValue } from '../live-context.ts';
+import type { LiveContextValue } from '../live-context.ts';
+import { LiveValueProvider } from '../live-value-provider.tsx';
 import { SessionContext, type SessionContextValue } from '../session-context.ts';
 import type { Session } from '../session-record.ts';
 import { liveFixture } from './live-fixture.ts';
@@ -27,7 +28,7 @@ export function frameWrapper({ session = sessionFixture(), live = liveFixture() 
   function FrameWrapper({ children }: { children: ReactNode }) {
     return (
       <SessionContext.Provider value={sessionContext}>
-        <LiveContext.Provider value={current}>{children}</LiveContext.Provider>
+        <LiveValueProvider value={current}>{children}</LiveValueProvider>
       </SessionContext.Provider>
     );
   }

@@ -3,7 +3,7 @@ import { ErrorBanner } from '../../core/blocks/ErrorBanner.tsx';
 import { ListWithPanel } from '../../core/blocks/ListWithPanel.tsx';
 import { PageHeader } from '../../core/blocks/PageHeader.tsx';
 import { useRowSelection } from '../../core/blocks/use-row-selection.ts';
-import { useLive } from '../../core/live-context.ts';
+import { useLiveFeed } from '../../core/live-context.ts';
 import { FilterBar } from '../../shared/lists/FilterBar.tsx';
 import { GridList } from '../../shared/lists/GridList.tsx';
 import { usePanelKeyboard } from '../../shared/lists/use-panel-keyboard.ts';
@@ -20,7 +20,7 @@ const noBots = { title: 'No bots yet', text: 'Bots appear here once a PC running
 
 /** Every bot of the service, grouped by state, with a side panel to give it to a customer, place and control it. */
 export function BotBoard() {
-  const { live } = useLive();
+  const live = useLiveFeed();
   const board = useBoardData(live.instances, live.ready);
   const collator = useMemo(() => new Intl.Collator(), []);
   const { rows, sorted, counts } = useBoardRows(board.data?.bots, live.instances, collator);

@@ -5,7 +5,7 @@ import { ErrorBanner } from '../../core/blocks/ErrorBanner.tsx';
 import { PageHeader } from '../../core/blocks/PageHeader.tsx';
 import { shortBotId } from '../../core/bot-status.ts';
 import { navigate, useAddressQuery } from '../../core/hash-router.ts';
-import { useLive } from '../../core/live-context.ts';
+import { useLiveOverview } from '../../core/live-context.ts';
 import { useServiceData } from '../../core/use-service-data.ts';
 import { PagerBar } from '../../shared/pager/Pager.tsx';
 import { SearchBox } from '../../shared/lists/SearchBox.tsx';
@@ -31,7 +31,7 @@ export function LogsScreen() {
   const query = useAddressQuery();
   const filters = useMemo(() => filtersOf(query), [query]);
   const signature = filterSignature(filters);
-  const { servers, bots } = useLive();
+  const { servers, bots } = useLiveOverview();
 
   // The cursor stack belongs to one filter signature; any other signature starts again at the first page.
   const [paging, setPaging] = useState<{ signature: string; stack: (string | null)[] }>({ signature, stack: [null] });

@@ -4,7 +4,7 @@ import { ErrorBanner } from '../../core/blocks/ErrorBanner.tsx';
 import { FormField } from '../../core/blocks/FormField.tsx';
 import { ListWithPanel } from '../../core/blocks/ListWithPanel.tsx';
 import { PageHeader } from '../../core/blocks/PageHeader.tsx';
-import { useLive } from '../../core/live-context.ts';
+import { useLiveOverview } from '../../core/live-context.ts';
 import { servicePath } from '../../core/service-path.ts';
 import { useAccess } from '../../core/use-access.ts';
 import { useServiceAction } from '../../core/use-service-action.ts';
@@ -24,7 +24,7 @@ export interface NitradoLink {
 /** Nitrado: the account's game servers for everyone; the owner links, reads again and removes long-life tokens. */
 export function NitradoScreen() {
   const access = useAccess();
-  const { servers, bots } = useLive();
+  const { servers, bots } = useLiveOverview();
   const owner = access.can('manageNitrado');
   return (
     <>
@@ -41,7 +41,7 @@ export function NitradoScreen() {
 }
 
 function OwnerNitrado({ servers }: { servers: ReactNode }) {
-  const live = useLive();
+  const live = useLiveOverview();
   const links = useServiceData<NitradoLink[]>('/account/nitrado');
   // After a change the token list and the overview load again together, so new servers show everywhere.
   const action = useServiceAction(() => Promise.all([links.reload(), live.refresh()]));

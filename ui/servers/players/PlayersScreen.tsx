@@ -3,7 +3,7 @@ import { EmptyState } from '../../core/blocks/EmptyState.tsx';
 import { ErrorBanner } from '../../core/blocks/ErrorBanner.tsx';
 import { ListWithPanel } from '../../core/blocks/ListWithPanel.tsx';
 import { PageHeader } from '../../core/blocks/PageHeader.tsx';
-import { useLive } from '../../core/live-context.ts';
+import { useLiveOverview } from '../../core/live-context.ts';
 import { useAccess } from '../../core/use-access.ts';
 import { useServiceData } from '../../core/use-service-data.ts';
 import { NoAccessPage } from '../../shared/NoAccessPage.tsx';
@@ -34,7 +34,7 @@ export function PlayersScreen() {
 }
 
 function Players() {
-  const { servers } = useLive();
+  const { servers } = useLiveOverview();
   const [text, setText] = useState('');
   const [q, setQ] = useState('');
   const [status, setStatus] = useState<Status>('all');

@@ -4,7 +4,7 @@ import { EmptyState } from '../../core/blocks/EmptyState.tsx';
 import { ErrorBanner } from '../../core/blocks/ErrorBanner.tsx';
 import { LogsLink } from '../../core/blocks/LogsLink.tsx';
 import { PageHeader } from '../../core/blocks/PageHeader.tsx';
-import { useLive } from '../../core/live-context.ts';
+import { useLiveOverview } from '../../core/live-context.ts';
 import { withQuery } from '../../core/service-path.ts';
 import { useAccess } from '../../core/use-access.ts';
 import { useServiceData } from '../../core/use-service-data.ts';
@@ -32,7 +32,7 @@ export function RequestsScreen() {
 }
 
 function RequestsFeed() {
-  const { servers } = useLive();
+  const { servers } = useLiveOverview();
   // A failed poll keeps the list on show beside the error; the next poll or "Try again" loads again.
   const feed = useServiceData<RequestRecord[]>(withQuery('/account/requests', { limit: REQUEST_FEED_SIZE }), { pollMs: REQUESTS_POLL_MS });
   const serverNames = useMemo(() => (servers === null ? null : new Map(servers.map((server) => [server.id, server.name]))), [servers]);
