@@ -9,14 +9,15 @@
 
 import { spawnSync } from 'node:child_process';
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { loadavg, tmpdir } from 'node:os';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
 import type { CDPSession } from 'playwright-core';
 import { LocalService, buildUi, freePort, openBrowser, repoRoot } from '../browser/harness.ts';
 import { ServiceDeltas } from './service-deltas.ts';
-import { frameFigures, percentile, type FrameFigures, type TraceEvent } from './frame-trace.ts';
-import { mean, traced } from './page-trace.ts';
+import { frameFigures, type FrameFigures, type TraceEvent } from './frame-trace.ts';
+import { traced } from './page-trace.ts';
+import { tailLine, type Goal } from './tails.ts';
 
 const { values: options } = parseArgs({
   options: {
@@ -41,7 +42,13 @@ const botCount = Number(options.bots);
 const rate = Number(options.rate);
 const seconds = Number(options.seconds);
 const runs = Math.max(1, Number(options.runs));
-const goalMs = 8;
+const goal: Goal = { atMost: 8 };
+// The feed's own cost where the screen reads no bot (only the frame's counts do), and on Players, which reads the
+// server list: both by their mean per frame.
+const elsewhere = [
+  { path: '/delete-account', heading: 'Delete account', goal: { atMost: 1, of: 'mean' } },
+  { path: '/players', heading: 'Players', goal: { atMost: 1.5, of: 'mean' } },
+] as const;
 
 interface ProfileNode {
   id: number;
@@ -70,14 +77,14 @@ async function profiled(cdp: CDPSession, run: () => Promise<void>): Promise<void
   }
 }
 
-function report(title: string, figures: FrameFigures, deltas = 0): void {
+function report(title: string, figures: FrameFigures, deltas = 0, frameGoal?: Goal): void {
   const frames = figures.perFrame;
   const kinds = Object.entries(figures.byKind)
     .map(([kind, ms]) => `${kind} ${ms.toFixed(0)} ms`)
     .join(', ');
   console.log(`\n${title}`);
   console.log(`  window ${(figures.windowMs / 1_000).toFixed(1)} s, ${figures.frames} frames, main thread busy ${figures.busyMs.toFixed(0)} ms (${((figures.busyMs / figures.windowMs) * 100).toFixed(1)}%)`);
-  console.log(`  work per frame (ms): mean ${mean(frames).toFixed(2)}, p50 ${percentile(frames, 50).toFixed(2)}, p95 ${percentile(frames, 95).toFixed(2)}, p99 ${percentile(frames, 99).toFixed(2)}, max ${Math.max(0, ...frames).toFixed(2)}`);
+  console.log(`  ${tailLine('work per frame', frames, frameGoal)}`);
   console.log(`  by kind: ${kinds}; tasks over 50 ms: ${figures.longTasks}`);
   if (deltas > 0) console.log(`  main thread per delta: ${(figures.busyMs / deltas).toFixed(2)} ms`);
   if (options.events) {
@@ -152,37 +159,37 @@ async function main(): Promise<void> {
       }, detailed);
       measured.push({ figures: frameFigures(busy.events, busy.from, busy.to), sent: run.sent, events: busy.events });
     }
-    let runElsewhere = { sent: 0, elapsedMs: 0 };
     if (options.profile) await profiled(cdp, () => service.pushDeltas(rate, seconds * 1_000).then(() => undefined));
     const longFrames = await page.evaluate(() => (window as unknown as { benchLongFrames: number[] }).benchLongFrames);
 
-    // The same deltas on another screen: what the live feed and the frame cost without the bots page.
-    await page.evaluate(() => {
-      window.location.hash = '#/players';
-    });
-    await page.getByRole('heading', { level: 1, name: 'Players' }).waitFor();
-    await service.pushDeltas(rate, 1_000);
-    const elsewhere = await traced(cdp, page, async () => {
-      runElsewhere = await service.pushDeltas(rate, seconds * 1_000);
-      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
-    }, detailed);
-    if (options.profile) await profiled(cdp, () => service.pushDeltas(rate, seconds * 1_000).then(() => undefined));
+    // The same deltas on other screens: what the live feed and the frame cost without the bots page.
+    const onOtherScreens: { title: string; figures: FrameFigures; sent: number; goal: Goal }[] = [];
+    for (const screen of elsewhere) {
+      await page.evaluate((hash) => {
+        window.location.hash = hash;
+      }, `#${screen.path}`);
+      await page.getByRole('heading', { level: 1, name: screen.heading }).waitFor();
+      await service.pushDeltas(rate, 1_000);
+      let sent = 0;
+      const trace = await traced(cdp, page, async () => {
+        sent = (await service.pushDeltas(rate, seconds * 1_000)).sent;
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
+      }, detailed);
+      onOtherScreens.push({ title: screen.heading, figures: frameFigures(trace.events, trace.from, trace.to), sent, goal: screen.goal });
+      if (options.profile) await profiled(cdp, () => service.pushDeltas(rate, seconds * 1_000).then(() => undefined));
+    }
 
     if (options['save-trace']) await writeFile(options['save-trace'], JSON.stringify({ traceEvents: measured[0]?.events ?? [] }));
     const idle = frameFigures(quiet.events, quiet.from, quiet.to);
     report('quiet page (no deltas), for comparison', idle);
-    report(
-      `the frame on another screen, ${rate} deltas a second, for comparison (it draws almost nothing, so read its time per delta)`,
-      frameFigures(elsewhere.events, elsewhere.from, elsewhere.to),
-      runElsewhere.sent,
-    );
+    for (const other of onOtherScreens) {
+      report(`the live feed on ${other.title}, ${botCount} bots, ${rate} deltas a second`, other.figures, other.sent, other.goal);
+    }
     measured.forEach(({ figures, sent }, i) => report(`the bots page, ${botCount} bots, ${rate} deltas a second (run ${i + 1} of ${runs})`, figures, sent));
     console.log(`  long animation frames seen by the page: ${longFrames.length}${longFrames.length ? ` (max ${Math.max(...longFrames).toFixed(0)} ms)` : ''}`);
-    const means = measured.map(({ figures }) => mean(figures.perFrame));
-    const p95s = measured.map(({ figures }) => percentile(figures.perFrame, 95));
-    const verdict = (ms: number) => `${ms.toFixed(2)} ms (${ms <= goalMs ? 'within' : 'over'})`;
-    console.log(`\nmeans per run: ${means.map((ms) => ms.toFixed(2)).join(', ')} ms; p95 per run: ${p95s.map((ms) => ms.toFixed(2)).join(', ')} ms`);
-    console.log(`goal: at most ${goalMs} ms of work per frame — median of the runs' means ${verdict(percentile(means, 50))}, of their p95 ${verdict(percentile(p95s, 50))}`);
+    console.log(`\n${tailLine(`the bots page, work per frame over all ${runs} runs`, measured.flatMap(({ figures }) => figures.perFrame), goal)}`);
+    for (const other of onOtherScreens) console.log(tailLine(`the live feed on ${other.title}, work per frame`, other.figures.perFrame, other.goal));
+    console.log(`load average at the end: ${loadavg().map((load) => load.toFixed(1)).join(', ')}`);
   } finally {
     await browser.close();
     await local.stop();

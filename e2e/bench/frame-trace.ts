@@ -125,9 +125,3 @@ export function frameFigures(events: readonly TraceEvent[], from: number, to: nu
     byEvent,
   };
 }
-
-export function percentile(values: readonly number[], p: number): number {
-  if (values.length === 0) return 0;
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))] ?? 0;
-}

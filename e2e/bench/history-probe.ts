@@ -1,17 +1,23 @@
 import type { Page } from 'playwright-core';
+import { tailLine, type Goal } from './tails.ts';
 import { LocalService, buildUi, freePort, openBrowser, signIn, type Browser } from '../browser/harness.ts';
 
 /** One update of a list: the answer's arrival, the list changed in the page, the frame that drew it. */
 export interface UpdateTiming {
-  /** From the user's action to the next frame after the list changed. */
+  /** From the user's action to the next frame after the list changed (or, when it stayed the same, after the answer). */
   readonly drawnMs: number;
   /** From the answer's arrival to the list changed in the page: reading the answer, React's render and commit. */
   readonly scriptMs: number;
+  /** From the answer's arrival to the end of the next frame after it was handled, whether the list changed or not. */
+  readonly answerToFrameMs: number;
+  /** The list's content changed. */
+  readonly changed: boolean;
 }
 
 declare global {
   interface Window {
     __answerAt?: number;
+    __onAnswer?: () => void;
     __nextUpdate?: (selector: string) => Promise<{ changedAt: number; drawnAt: number }>;
   }
 }
@@ -23,7 +29,10 @@ export async function installProbe(page: Page, pathPart: string): Promise<void> 
     window.fetch = async (...args: Parameters<typeof fetch>) => {
       const response = await original(...args);
       const url = typeof args[0] === 'string' ? args[0] : args[0] instanceof URL ? args[0].href : args[0].url;
-      if (url.includes(part)) window.__answerAt = performance.now();
+      if (url.includes(part)) {
+        window.__answerAt = performance.now();
+        window.__onAnswer?.();
+      }
       return response;
     };
     window.__nextUpdate = (selector) =>
@@ -31,22 +40,35 @@ export async function installProbe(page: Page, pathPart: string): Promise<void> 
         const target = document.querySelector(selector);
         if (!target) throw new Error(`no ${selector}`);
         const since = performance.now();
-        // An answer that changes nothing on the page (the same results again) is reported as no change.
-        const giveUp = setTimeout(() => {
-          observer.disconnect();
-          resolve({ changedAt: Number.NaN, drawnAt: Number.NaN });
-        }, 3000);
-        // Only the change after the answer: clearing the list to placeholders comes before it.
-        const observer = new MutationObserver(() => {
-          if ((window.__answerAt ?? 0) < since) return;
-          clearTimeout(giveUp);
-          observer.disconnect();
-          const changedAt = performance.now();
+        let done = false;
+        const afterNextFrame = (changedAt: number) =>
           requestAnimationFrame(() => {
             const channel = new MessageChannel();
             channel.port1.onmessage = () => resolve({ changedAt, drawnAt: performance.now() });
             channel.port2.postMessage(null);
           });
+        // An answer that changes nothing on the page (the same results again) still counts: it ends with the frame
+        // after the page handled it (the answer is read and drawn in tasks before that frame).
+        window.__onAnswer = () => {
+          window.__onAnswer = undefined;
+          setTimeout(() => {
+            if (done) return;
+            requestAnimationFrame(() =>
+              setTimeout(() => {
+                if (done) return;
+                done = true;
+                observer.disconnect();
+                afterNextFrame(Number.NaN);
+              }, 0),
+            );
+          }, 0);
+        };
+        // Only the change after the answer: clearing the list to placeholders comes before it.
+        const observer = new MutationObserver(() => {
+          if ((window.__answerAt ?? 0) < since || done) return;
+          done = true;
+          observer.disconnect();
+          afterNextFrame(performance.now());
         });
         observer.observe(target, { childList: true, subtree: true, characterData: true });
       });
@@ -62,24 +84,22 @@ export async function timeUpdate(page: Page, selector: string, act: () => Promis
   await act();
   const times = await waiting;
   if (!times) throw new Error('the probe is not installed');
-  return { drawnMs: times.drawnAt - times.startedAt - skipMs, scriptMs: times.changedAt - times.answerAt };
+  const changed = Number.isFinite(times.changedAt);
+  return {
+    drawnMs: times.drawnAt - times.startedAt - skipMs,
+    scriptMs: changed ? times.changedAt - times.answerAt : Number.NaN,
+    answerToFrameMs: times.drawnAt - times.answerAt,
+    changed,
+  };
 }
 
 /** The timings of updates that changed the page. */
 export function changed(timings: readonly UpdateTiming[]): UpdateTiming[] {
-  return timings.filter((timing) => Number.isFinite(timing.drawnMs));
-}
-
-export function median(values: readonly number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 === 1 ? (sorted[middle] ?? 0) : ((sorted[middle - 1] ?? 0) + (sorted[middle] ?? 0)) / 2;
+  return timings.filter((timing) => timing.changed);
 }
 
 export function figures(label: string, values: readonly number[], goal?: number): string {
-  const worst = Math.max(...values);
-  const verdict = goal === undefined ? '' : median(values) <= goal ? `  (goal ${goal.toFixed(1)} ms: met)` : `  (goal ${goal.toFixed(1)} ms: MISSED)`;
-  return `${label.padEnd(44)} median ${median(values).toFixed(1).padStart(7)} ms   worst ${worst.toFixed(1).padStart(7)} ms   n=${values.length}${verdict}`;
+  return tailLine(label.padEnd(44), values, goal === undefined ? undefined : ({ atMost: goal } satisfies Goal));
 }
 
 /** The built UI and a local service with the demo volumes, signed in as the owner on the given screen. */

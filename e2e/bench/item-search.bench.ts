@@ -11,7 +11,8 @@ import { parseArgs } from 'node:util';
 import type { CDPSession, Page } from 'playwright-core';
 import { buildCatalogPage } from '../browser/catalog-page/build.ts';
 import { LocalService, buildUi, freePort, openBrowser } from '../browser/harness.ts';
-import { frameFigures, percentile } from './frame-trace.ts';
+import { frameFigures } from './frame-trace.ts';
+import { tailLine, type Goal } from './tails.ts';
 import { traced } from './page-trace.ts';
 
 const { values: options } = parseArgs({
@@ -27,7 +28,8 @@ const rounds = Math.max(1, Number(options.rounds));
 const repeats = Math.max(1, Number(options.repeats));
 const words = ['helmet', 'saddle', 'kibble', 'arrows', 'ingots', 'spear'];
 const chip = 'Armor';
-const goals = { searchMs: 2, frameMs: 1000 / 60 };
+// The search is judged by its worst keystroke (it runs inside the key's handler); drawing by its 95th percentile.
+const goals = { search: { atMost: 2, of: 'worst' }, frame: { atMost: 1000 / 60 } } satisfies Record<string, Goal>;
 
 interface KeyTiming {
   /** From the key event to the end of the update it caused (search, render, commit). */
@@ -87,14 +89,8 @@ async function typeWord(page: Page, word: string): Promise<KeyTiming[]> {
   return timings;
 }
 
-/** Median, 95th percentile and worst; the verdict goes by the 95th percentile, as single runs on a busy machine scatter. */
-function line(label: string, values: readonly number[], goal: number | null): string {
-  const median = percentile(values, 50);
-  const p95 = percentile(values, 95);
-  const worst = Math.max(...values);
-  const verdict = goal === null ? '' : p95 <= goal ? '  within goal' : median <= goal ? '  median within goal' : '  OVER GOAL';
-  const figure = (value: number) => value.toFixed(2).padStart(6);
-  return `  ${label.padEnd(30)} median ${figure(median)}   p95 ${figure(p95)}   worst ${figure(worst)} ms${verdict}`;
+function line(label: string, values: readonly number[], goal: Goal | null): string {
+  return `  ${tailLine(label.padEnd(30), values, goal ?? undefined)}`;
 }
 
 /** Types every word once under a Chromium trace and prints the main thread's work by kind, per key. */
@@ -168,7 +164,7 @@ async function main(): Promise<void> {
     );
 
     console.log(`\nItem search per keystroke, ${words.length} words typed ${rounds} times each (${words.join(', ')}), Chromium, production build`);
-    console.log(`goal: search at most ${goals.searchMs} ms; the work to draw the results fits one frame (${goals.frameMs.toFixed(1)} ms)\n`);
+    console.log(`goal: search at most ${goals.search.atMost} ms at worst; the work to draw the results fits one frame (${goals.frame.atMost.toFixed(1)} ms) at p95\n`);
     for (const category of ['All', chip]) {
       console.log(category === 'All' ? 'No category chosen:' : `Chip "${chip}" pressed:`);
       for (let length = 1; length <= 6; length += 1) {
@@ -176,9 +172,9 @@ async function main(): Promise<void> {
         const timings = byCase.get(key) ?? [];
         if (timings.length === 0) continue;
         console.log(` ${length} letter${length === 1 ? ' ' : 's'}`);
-        console.log(line('search alone', searchOnly[key] ?? [], goals.searchMs));
+        console.log(line('search alone', searchOnly[key] ?? [], goals.search));
         console.log(line('key to results in page', timings.map((t) => t.scriptMs), null));
-        console.log(line('work to draw (page + layout)', timings.map((t) => t.scriptMs + t.layoutMs), goals.frameMs));
+        console.log(line('work to draw (page + layout)', timings.map((t) => t.scriptMs + t.layoutMs), goals.frame));
         console.log(line('key to frame drawn', timings.map((t) => t.drawnMs), null));
       }
       console.log('');
@@ -186,8 +182,8 @@ async function main(): Promise<void> {
     const allSearch = Object.values(searchOnly).flat();
     const all = [...byCase.values()].flat();
     console.log('Overall');
-    console.log(line('search alone', allSearch, goals.searchMs));
-    console.log(line('work to draw (page + layout)', all.map((t) => t.scriptMs + t.layoutMs), goals.frameMs));
+    console.log(line('search alone', allSearch, goals.search));
+    console.log(line('work to draw (page + layout)', all.map((t) => t.scriptMs + t.layoutMs), goals.frame));
     console.log(line('key to frame drawn', all.map((t) => t.drawnMs), null));
   } finally {
     await browser.close();

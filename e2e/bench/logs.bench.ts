@@ -1,11 +1,12 @@
 // Logs with the demo's 100,000 entries: the service's answer time for a page (first pages of several filters, a
 // deep page, a search), and in headless Chromium with the production build the time from a filter change (a kind
-// chip) to the new page drawn, with the script that drawing took after the answer arrived. Prints medians and
+// chip) to the new page drawn, with the script that drawing took after the answer arrived. Prints median, p95 and
 // worst; it is no test and fails only when it cannot measure.
 //
 //   npm run bench:history               (logs, then players)
 //   node --import tsx e2e/bench/logs.bench.ts --rounds 20
 
+import { loadavg } from 'node:os';
 import { parseArgs } from 'node:util';
 import { changed, figures, installProbe, openStack, serviceTimes, timeUpdate, type UpdateTiming } from './history-probe.ts';
 
@@ -49,6 +50,7 @@ try {
   const drawn = changed(timings);
   console.log(figures('page: filter change to new page drawn', drawn.map((t) => t.drawnMs)));
   console.log(figures('page: script after the answer, per update', drawn.map((t) => t.scriptMs), goals.scriptMs));
+  console.log(`${timings.length} updates, ${timings.length - drawn.length} of them left the page as it was; load average at the end: ${loadavg().map((load) => load.toFixed(1)).join(', ')}`);
 } finally {
   await stack.close();
 }

@@ -9,8 +9,10 @@
 
 import { parseArgs } from 'node:util';
 import { LocalService, buildUi, freePort, openBrowser } from '../browser/harness.ts';
-import { frameFigures, percentile, type FrameFigures } from './frame-trace.ts';
-import { mean, traced } from './page-trace.ts';
+import { loadavg } from 'node:os';
+import { frameFigures, type FrameFigures } from './frame-trace.ts';
+import { traced } from './page-trace.ts';
+import { tailLine, type Goal } from './tails.ts';
 
 const { values: options } = parseArgs({
   options: {
@@ -28,13 +30,13 @@ const accountCount = Number(options.accounts);
 const rate = Number(options.rate);
 const seconds = Number(options.seconds);
 const runs = Math.max(1, Number(options.runs));
-const goalMs = 8;
+const goal: Goal = { atMost: 8 };
 
 function report(title: string, figures: FrameFigures, deltas = 0): void {
   const frames = figures.perFrame;
   console.log(`\n${title}`);
   console.log(`  window ${(figures.windowMs / 1_000).toFixed(1)} s, ${figures.frames} frames, main thread busy ${figures.busyMs.toFixed(0)} ms (${((figures.busyMs / figures.windowMs) * 100).toFixed(1)}%)`);
-  console.log(`  work per frame (ms): mean ${mean(frames).toFixed(2)}, p50 ${percentile(frames, 50).toFixed(2)}, p95 ${percentile(frames, 95).toFixed(2)}, p99 ${percentile(frames, 99).toFixed(2)}, max ${Math.max(0, ...frames).toFixed(2)}`);
+  console.log(`  ${tailLine('work per frame', frames)}`);
   console.log(`  tasks over 50 ms: ${figures.longTasks}`);
   if (deltas > 0) console.log(`  main thread per delta: ${(figures.busyMs / deltas).toFixed(2)} ms`);
   if (options.events) {
@@ -180,11 +182,8 @@ async function main(): Promise<void> {
     }
     report('quiet board (no deltas), for comparison', frameFigures(quiet.events, quiet.from, quiet.to));
     measured.forEach(({ figures, sent }, i) => report(`the operator board, ${botIds.length} bots, ${rate} deltas a second (run ${i + 1} of ${runs})`, figures, sent));
-    const means = measured.map(({ figures }) => mean(figures.perFrame));
-    const p95s = measured.map(({ figures }) => percentile(figures.perFrame, 95));
-    const verdict = (ms: number) => `${ms.toFixed(2)} ms (${ms <= goalMs ? 'within' : 'over'})`;
-    console.log(`\nmeans per run: ${means.map((ms) => ms.toFixed(2)).join(', ')} ms; p95 per run: ${p95s.map((ms) => ms.toFixed(2)).join(', ')} ms`);
-    console.log(`goal: at most ${goalMs} ms of work per frame — median of the runs' means ${verdict(percentile(means, 50))}, of their p95 ${verdict(percentile(p95s, 50))}`);
+    console.log(`\n${tailLine(`the operator board, work per frame over all ${runs} runs`, measured.flatMap(({ figures }) => figures.perFrame), goal)}`);
+    console.log(`load average at the end: ${loadavg().map((load) => load.toFixed(1)).join(', ')}`);
   } finally {
     await browser.close();
     await local.stop();

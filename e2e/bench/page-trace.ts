@@ -39,7 +39,3 @@ export async function traced(
   if (from === undefined || to === undefined) throw new Error('the trace has no window marks');
   return { events, from, to };
 }
-
-export function mean(values: readonly number[]): number {
-  return values.length ? values.reduce((sum, value) => sum + value, 0) / values.length : 0;
-}

@@ -1,11 +1,12 @@
 // Players with the demo's 2,000: the service's answer time for a directory search per prefix, and in headless
 // Chromium with the production build, per keystroke, the time from the list's search firing (300 ms after the key)
-// to the new page drawn, with the script that drawing took after the answer arrived. Prints medians and worst; it
+// to the new page drawn, with the script that drawing took after the answer arrived. Prints median, p95 and worst; it
 // is no test and fails only when it cannot measure.
 //
 //   npm run bench:history               (logs, then players)
 //   node --import tsx e2e/bench/players.bench.ts --rounds 5
 
+import { loadavg } from 'node:os';
 import { parseArgs } from 'node:util';
 import { changed, figures, installProbe, openStack, serviceTimes, timeUpdate, type UpdateTiming } from './history-probe.ts';
 
@@ -43,9 +44,11 @@ try {
     }
   }
   const drawn = changed(timings);
-  console.log(`${timings.length - drawn.length} of ${timings.length} keystrokes brought the same page again (not counted)`);
-  console.log(figures('page: search fired to new page drawn', drawn.map((t) => t.drawnMs)));
-  console.log(figures('page: script after the answer, per keystroke', drawn.map((t) => t.scriptMs), goals.scriptMs));
+  console.log(`${timings.length} keystrokes; ${timings.length - drawn.length} of them brought the same page again`);
+  console.log(figures('page: search fired to page drawn, every key', timings.map((t) => t.drawnMs)));
+  console.log(figures('page: answer to the frame after it, every key', timings.map((t) => t.answerToFrameMs)));
+  console.log(figures('page: script after the answer, keys that changed the page', drawn.map((t) => t.scriptMs), goals.scriptMs));
+  console.log(`load average at the end: ${loadavg().map((load) => load.toFixed(1)).join(', ')}`);
 } finally {
   await stack.close();
 }
