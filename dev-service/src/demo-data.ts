@@ -131,7 +131,8 @@ function botSeeds(): BotSeed[] {
     { id: b.manual, accountId: main, serverId: s.astraeos, state: 'running', autoJoin: false, startRequested: true,
       stateAgo: 3 * HOUR, uptime7d: 64.2, live: { spawn: 'dead', playerCount: 8 }, machine: 'PC-BRAVO', windowsUser: 'bot03' },
     { id: b.offline, accountId: main, serverId: s.scorched, state: 'running', online: false, stateAgo: 2 * HOUR, uptime7d: 87.5,
-      live: { spawn: 'alive', playerCount: 11 }, machine: 'PC-BRAVO', windowsUser: 'bot01' },
+      // Its PC is the one not connected: a PC connects as a whole, so no other bot shares it.
+      live: { spawn: 'alive', playerCount: 11 }, machine: 'PC-JULIETT', windowsUser: 'bot01' },
     { id: b.crashed, accountId: main, serverId: s.ragnarok, state: 'crashed', stateAgo: MINUTE, uptime7d: 91.4, crashes24h: 2,
       live: { detail: 'The game closed unexpectedly. It relaunches on its own.',
         rawDetail: 'Fatal error!\nVERSION: 358.24\nShooterGame.exe!UPrimalInventoryComponent::ServerCloseRemoteInventory()' },

@@ -146,8 +146,18 @@ export class FleetSimulator {
       if (bot.online && this.isBusy(bot.id)) continue;
       if (!bot.online && !this.pcIsOn(bot)) continue;
       const move = planMove(this.store, bot, now, this.random);
-      if (move.change && this.fleet.change(bot, move.change)) changed += 1;
-      this.dueAt.set(bot.id, now + move.nextInMs);
+      const connection = move.change?.online;
+      if (connection === undefined) {
+        if (move.change && this.fleet.change(bot, move.change)) changed += 1;
+        this.dueAt.set(bot.id, now + move.nextInMs);
+        continue;
+      }
+      // A PC connects and disconnects as a whole: every bot on it follows, so the bots and the PC never disagree.
+      for (const mate of this.store.bots.values()) {
+        if (mate.machine !== bot.machine) continue;
+        if (this.fleet.change(mate, mate === bot ? (move.change ?? {}) : { online: connection })) changed += 1;
+        this.dueAt.set(mate.id, now + move.nextInMs);
+      }
     }
     return changed;
   }

@@ -47,6 +47,21 @@ describe('fleet simulator', () => {
     assert.notDeepEqual(first.sent, other.sent);
   });
 
+  test('a PC connects and disconnects as a whole: at every step the bots of one PC agree on it', () => {
+    const run = simulatedFleet(7);
+    const splits = new Set<string>();
+    let disconnects = 0;
+    for (let minute = 0; minute < 6 * 60; minute += 1) {
+      run.runFor(60 * 1000);
+      const byPc = new Map<string, Set<boolean>>();
+      for (const bot of run.store.bots.values()) byPc.set(bot.machine, (byPc.get(bot.machine) ?? new Set()).add(bot.online));
+      for (const [pc, flags] of byPc) if (flags.size > 1) splits.add(pc);
+      disconnects += [...run.store.bots.values()].filter((bot) => !bot.online).length;
+    }
+    assert.ok(disconnects > 0, 'some PC went offline in 6 hours');
+    assert.deepEqual([...splits], []);
+  });
+
   test('moves bots only along the way real bots go, and relaunches a crash after 3 minutes', () => {
     const run = simulatedFleet(5);
     const lastState = new Map([...run.store.bots.values()].map((bot) => [bot.id, { state: bot.state, at: bot.lastStateAt ?? 0 }]));
