@@ -13,6 +13,7 @@ import { useSwitchedCopy } from '../settings-kit/use-switched-copy.ts';
 import { PlayerCommandsPanel, LeaderboardPanel } from './CommandsAndPostPanels.tsx';
 import { EarningPanel } from './EarningPanel.tsx';
 import { EconomyPanel } from './EconomyPanel.tsx';
+import { PointsPerDay } from './PointsPerDay.tsx';
 import { economyInvalid, economyTexts, normaliseEconomy, statsLine, timeZoneNames } from './economy-form.ts';
 import './economy-screen.css';
 
@@ -39,6 +40,7 @@ export function EconomyScreen() {
   return (
     <div className="page-body economy-screen">
       <PageHeader title={economyTexts.title} status={status} />
+      {access.can('viewRequests') && <PointsPerDay currency={currencyName(savedCurrency)} />}
       <LoadedView loaded={loaded} placeholder={null}>
         {() =>
           form.copy === undefined ? null : (
