@@ -63,7 +63,7 @@ const RAGNAROK_SERVERS: readonly Omit<Server, 'accountId'>[] = [
   { id: DEMO.servers.scorched, name: 'Scorched Earth PvP', map: 'ScorchedEarth', nitradoServiceId: 13370002, nitradoStatus: 'started' },
   { id: DEMO.servers.ragnarok, name: 'Ragnarok Cluster', map: 'Ragnarok', nitradoServiceId: 13370003, nitradoStatus: 'started' },
   { id: DEMO.servers.aberration, name: 'Aberration Hardcore', map: 'Aberration', nitradoServiceId: 13370004, nitradoStatus: 'started' },
-  { id: DEMO.servers.extinction, name: 'Extinction Weekend', map: null, nitradoServiceId: 13370005, nitradoStatus: null },
+  { id: DEMO.servers.extinction, name: 'Extinction Weekend', map: 'Extinction', nitradoServiceId: 13370005, nitradoStatus: null },
   { id: DEMO.servers.genesis, name: 'Genesis Breeding', map: 'Genesis', nitradoServiceId: 13370006, nitradoStatus: 'started' },
   { id: DEMO.servers.valguero, name: 'Valguero Events', map: 'Valguero', nitradoServiceId: 13370007, nitradoStatus: 'started' },
   { id: DEMO.servers.crystal, name: 'Crystal Isles Test', map: 'CrystalIsles', nitradoServiceId: 13370008, nitradoStatus: 'stopped' },

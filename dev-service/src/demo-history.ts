@@ -61,7 +61,7 @@ export function seedChanges(store: Store, accountId: string, now: Millis): void 
 export const DEMO_VOLUMES = { players: 2000, logEntries: 100_000, ledgerEntries: 12_000, requests: 400 } as const;
 
 export function seedHistoryVolumes(store: Store, accountId: string, now: Millis, volumes: { players: number; logEntries: number; ledgerEntries: number; requests?: number } = DEMO_VOLUMES): void {
-  const servers = store.serversOf(accountId).map((server) => ({ id: server.id, name: server.name }));
+  const servers = store.serversOf(accountId).map((server) => ({ id: server.id, name: server.name, map: server.map }));
   const players = demoPlayers(volumes.players, servers.map((server) => server.id));
   const bots = store.botsOf(accountId).filter((bot) => bot.serverId !== null);
   seedPlayers(store, accountId, players, now);

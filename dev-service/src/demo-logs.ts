@@ -1,3 +1,5 @@
+import { CRATES } from './community/community-simulator.ts';
+import { mapIs } from './community/map-match.ts';
 import type { DemoPlayer } from './demo-players.ts';
 import { createRandom, type Random } from './random.ts';
 import type { Bot, Millis } from './store.ts';
@@ -9,7 +11,6 @@ export const KIT_NAMES = ['Starter', 'Tamer', 'Builder', 'Raider', 'Breeder', 'W
 export const PLACES = ['Base', 'Volcano', 'Redwoods', 'Swamp', 'Trader'];
 const WORDS = ['cheater', 'noob', 'trash', 'spam'];
 const REASONS = ['playtime', 'kit', 'hunt', 'giveaway', 'admin', 'vote'];
-const RARITIES = ['white', 'green', 'blue', 'purple', 'yellow', 'red'];
 const ACTIVITY = [
   ['state', 'running'],
   ['state', 'crashed'],
@@ -44,9 +45,16 @@ function requestStatus(random: Random): string {
   return random.chance(0.85) ? 'done' : 'failed';
 }
 
-/** One generated entry at `at`. */
-function entryAt(random: Random, accountId: string, at: Millis, players: readonly DemoPlayer[], bots: readonly Bot[], servers: readonly { id: string; name: string }[]): LogEntryInput {
-  const kind = kindOf(random);
+interface DemoServer {
+  id: string;
+  name: string;
+  map: string | null;
+}
+
+/** One generated entry at `at`; supply drops land on `dropServers` only (none without such a server). */
+function entryAt(random: Random, accountId: string, at: Millis, players: readonly DemoPlayer[], bots: readonly Bot[], dropServers: readonly DemoServer[]): LogEntryInput {
+  const drawn = kindOf(random);
+  const kind = drawn === 'osd' && dropServers.length === 0 ? 'request' : drawn;
   const player = random.pick(players);
   const serverId = player.serverIds[0] ?? '';
   const base = { accountId, at, serverId, type: kind } as const;
@@ -84,11 +92,11 @@ function entryAt(random: Random, accountId: string, at: Millis, players: readonl
       return { ...base, serverId: bot.serverId ?? '', botId: bot.id, data: { botId: bot.id, kind: activity, detail } };
     }
     case 'osd': {
-      const server = random.pick(servers);
+      const server = random.pick(dropServers);
       return {
         ...base,
         serverId: server.id,
-        data: { rarity: random.pick(RARITIES), lat: random.between(50, 950) / 10, lon: random.between(50, 950) / 10, serverName: server.name },
+        data: { rarity: random.pick(CRATES), lat: random.between(50, 950) / 10, lon: random.between(50, 950) / 10, serverName: server.name },
       };
     }
     case 'moderation': {
@@ -135,11 +143,13 @@ export function* demoLogEntries(
   now: Millis,
   players: readonly DemoPlayer[],
   bots: readonly Bot[],
-  servers: readonly { id: string; name: string }[],
+  servers: readonly DemoServer[],
   seed = 5,
 ): Generator<LogEntryInput> {
   const random = createRandom(seed);
   const start = now - 60 * DAY;
   const step = (now - 5 * 60_000 - start) / count;
-  for (let i = 0; i < count; i += 1) yield entryAt(random, accountId, Math.round(start + i * step), players, bots, servers);
+  // Supply drops land on Extinction only, as the simulator has them.
+  const dropServers = servers.filter((server) => mapIs(server.map, 'extinction'));
+  for (let i = 0; i < count; i += 1) yield entryAt(random, accountId, Math.round(start + i * step), players, bots, dropServers);
 }

@@ -11,7 +11,8 @@ export const DROP_STEP_MS = 45_000;
 /** How often the bots look in on the Ragnarok bosses (the real round is every 30 minutes; the demo moves faster). */
 export const BOSS_STEP_MS = 60_000;
 
-const CRATES = ['easy', 'easy', 'medium', 'medium', 'hard', 'legendary'] as const;
+/** The crate codes of supply drops, as often as they land (the demo history draws from the same). */
+export const CRATES = ['easy', 'easy', 'medium', 'medium', 'hard', 'legendary'] as const;
 const BOSSES = ['golem', 'icequeen'] as const;
 const MINUTE = 60_000;
 
