@@ -4,6 +4,7 @@ import { ListWithPanel } from '../core/blocks/ListWithPanel.tsx';
 import { PageHeader } from '../core/blocks/PageHeader.tsx';
 import { useRowSelection } from '../core/blocks/use-row-selection.ts';
 import { useLiveFeed, useLiveOverview } from '../core/live-context.ts';
+import { useOpenRequest } from '../core/open-request.ts';
 import { useAccess } from '../core/use-access.ts';
 import { FilterBar } from '../shared/lists/FilterBar.tsx';
 import { GridList } from '../shared/lists/GridList.tsx';
@@ -44,6 +45,8 @@ export function BotsPage() {
 
   const serverList = servers ?? noServers;
   const { rows, sorted, totals } = useBotRows(bots, live.instances, serverList, referenceTime, collator);
+  // A clicked notification or the palette opens a bot through the address.
+  useOpenRequest(rows === null ? undefined : (id) => rows.find((row) => row.bot.id === id), (row) => selection.select(row.bot.id));
   const visible = useMemo(() => (sorted === null ? [] : visibleRows(sorted, filter, search)), [sorted, filter, search]);
 
   const counts = totals?.counts ?? null;

@@ -4,6 +4,7 @@ import { ErrorBanner } from '../../core/blocks/ErrorBanner.tsx';
 import { LeaveQuestion } from '../../core/blocks/LeaveQuestion.tsx';
 import { PageHeader } from '../../core/blocks/PageHeader.tsx';
 import { useLiveOverview } from '../../core/live-context.ts';
+import { useOpenRequest } from '../../core/open-request.ts';
 import { useAccess } from '../../core/use-access.ts';
 import { useLeaveGuard } from '../../core/use-leave-guard.ts';
 import { useServiceAction } from '../../core/use-service-action.ts';
@@ -60,6 +61,8 @@ export function KitsScreen() {
     if (changed && mayEditOpen) setPending(target);
     else show(target);
   };
+  // The palette opens a kit through the address.
+  useOpenRequest(kits && ((id) => kits.find((kit) => kit.id === id)), (kit) => request({ kind: 'kit', kit }));
 
   const costlyKitOn = kits?.some((kit) => kit.enabled && (kit.rules.cost ?? 0) > 0) ?? false;
   const usage = <span className="mono">/kit &lt;name&gt;</span>;

@@ -6,7 +6,9 @@ import { LeaveQuestion } from '../../core/blocks/LeaveQuestion.tsx';
 import { PageHeader } from '../../core/blocks/PageHeader.tsx';
 import { StatusBadge } from '../../core/blocks/StatusBadge.tsx';
 import { useLiveOverview } from '../../core/live-context.ts';
+import { useOpenRequest } from '../../core/open-request.ts';
 import type { ServerRecord } from '../../core/overview-types.ts';
+import { versionOf } from '../../core/record-version.ts';
 import { servicePath } from '../../core/service-path.ts';
 import { useAccess } from '../../core/use-access.ts';
 import { useServiceAction } from '../../core/use-service-action.ts';
@@ -26,6 +28,8 @@ export function BoostsScreen() {
   const [editing, setEditing] = useState<Boost | null>(null);
   // The editor's fields as opened, to tell unsaved edits from none.
   const [openedText, setOpenedText] = useState('');
+  // The boost's version as opened: a save names it, so it never undoes someone else's save unseen.
+  const [openedVersion, setOpenedVersion] = useState<number | undefined>(undefined);
   // Another boost asked for while the open one has unsaved edits.
   const [pending, setPending] = useState<Boost | null>(null);
   const actions = useServiceAction(loaded.reload);
@@ -40,14 +44,18 @@ export function BoostsScreen() {
     const fields = boostBody(boost);
     setEditing({ id: boost.id, ...fields });
     setOpenedText(JSON.stringify(fields));
+    setOpenedVersion(versionOf(boost));
   };
   const ask = (boost: Boost) => (edited ? setPending(boost) : open(boost));
+  // The palette opens a boost through the address.
+  const boosts = loaded.data;
+  useOpenRequest(boosts && ((id) => boosts.find((boost) => boost.id === id)), ask);
   const change = (edit: (boost: Boost) => Boost) => setEditing((current) => (current === null ? current : edit(current)));
 
   const save = () => {
     if (editing === null) return;
     const body = boostBody(editing);
-    const done = editing.id === null ? actions.run('save', 'POST', boostsPath, body) : actions.run('save', 'PUT', servicePath`/account/boosts/${editing.id}`, body);
+    const done = editing.id === null ? actions.run('save', 'POST', boostsPath, body) : actions.run('save', 'PUT', servicePath`/account/boosts/${editing.id}`, body, { version: openedVersion });
     done.then(
       () => setEditing(null),
       // The failure shows in the editor's message line.

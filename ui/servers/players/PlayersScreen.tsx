@@ -4,6 +4,7 @@ import { ErrorBanner } from '../../core/blocks/ErrorBanner.tsx';
 import { ListWithPanel } from '../../core/blocks/ListWithPanel.tsx';
 import { PageHeader } from '../../core/blocks/PageHeader.tsx';
 import { useLiveOverview } from '../../core/live-context.ts';
+import { useOpenRequest } from '../../core/open-request.ts';
 import { useAccess } from '../../core/use-access.ts';
 import { useServiceData } from '../../core/use-service-data.ts';
 import { NoAccessPage } from '../../shared/NoAccessPage.tsx';
@@ -63,6 +64,8 @@ function Players() {
   const chosen = data?.players.find((player) => player.key === selected);
   const statusLine = data ? `${data.onlineNow.toLocaleString()} online now. ${data.total.toLocaleString()} ${active ? 'match' : 'seen'} on your servers.` : 'Loading…';
   const toggle = (key: string) => setSelected((current) => (current === key ? null : key));
+  // The palette opens a player through the address; the panel loads the player by key.
+  useOpenRequest((key) => key, setSelected);
 
   const listBlock = (
     <div className="panel">
