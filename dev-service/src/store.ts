@@ -17,6 +17,8 @@ import { AdminHistoryStore } from './store/admin-accounts.ts';
 import { PcStore } from './store/pcs.ts';
 import { AdminBotStore } from './store/admin-bots.ts';
 import { RecordVersions } from './store/record-versions.ts';
+import { AddressSealer, sealClearAddresses } from './store/sealed-addresses.ts';
+import { loadSecretKey, SecretBox } from './secrets/secret-box.ts';
 import { TrendStore } from './store/trends.ts';
 
 /** Times are kept as milliseconds since the epoch and leave the service as ISO texts. */
@@ -394,6 +396,8 @@ export class Store {
   readonly adminBots: AdminBotStore;
   /** The version of each record the screens save whole. */
   readonly versions: RecordVersions;
+  /** Seals the Discord webhook addresses the records hold as they are written, and opens them as they are read. */
+  readonly addresses: AddressSealer;
   /** Samples behind the trend charts (players online, bots running) and the ledger by time. */
   readonly trends: TrendStore;
 
@@ -402,7 +406,10 @@ export class Store {
     readonly file: string = IN_MEMORY,
     private readonly report: Report = () => undefined,
     private readonly db: SqliteDatabase = openDatabase(file),
+    secrets: SecretBox = new SecretBox(loadSecretKey(file)),
   ) {
+    this.addresses = new AddressSealer(secrets);
+    sealClearAddresses(this.db, this.addresses);
     const prepare = (sql: string) => this.db.prepare(sql);
     this.statements = {
       meta: prepare('INSERT INTO meta (key, value) VALUES (?, ?) ON CONFLICT (key) DO UPDATE SET value = excluded.value'),
@@ -447,7 +454,7 @@ export class Store {
       this.statements[`${kind}Update`] = prepare(`UPDATE ${table} SET record = @record WHERE id = @id AND account_id = @accountId`);
     }
     this.logs = new LogStore(this.db, this);
-    this.history = new HistoryStore(this.db, this, this.logs);
+    this.history = new HistoryStore(this.db, this, this.logs, this.addresses);
     this.wallets = new WalletStore(this.db, this, this.logs);
     this.players = new PlayerStore(this.db, this);
     this.requests = new RequestStore(this.db, this, this.logs);
@@ -733,13 +740,13 @@ export class Store {
   /** Creates or replaces a hunt, giveaway or loot pool (a replaced one keeps its place in the list). */
   saveEventRecord(kind: EventRecordKind, record: EventRecord): void {
     this.eventRecords[kind].set(record.id, record);
-    this.write(`${kind}Record`, [{ id: record.id, accountId: record.accountId, record: JSON.stringify(record.fields) }]);
+    this.write(`${kind}Record`, [{ id: record.id, accountId: record.accountId, record: JSON.stringify(this.addresses.seal(record.fields)) }]);
   }
 
   /** Replaces the fields of a hunt, giveaway or loot pool that still exists: false (nothing written) when it is gone. */
   updateEventRecord(kind: EventRecordKind, record: EventRecord): boolean {
     return this.transaction(() => {
-      const changed = this.change(`${kind}Update`, [{ id: record.id, accountId: record.accountId, record: JSON.stringify(record.fields) }]);
+      const changed = this.change(`${kind}Update`, [{ id: record.id, accountId: record.accountId, record: JSON.stringify(this.addresses.seal(record.fields)) }]);
       if (changed) this.eventRecords[kind].set(record.id, record);
       return changed;
     });
@@ -890,7 +897,7 @@ export class Store {
     each('sign_ins', 'SELECT * FROM sign_ins ORDER BY seq', signInFrom, (attempt) => this.signIns.push(attempt));
     for (const [kind, table] of Object.entries(EVENT_TABLES) as [EventRecordKind, string][]) {
       each(table, `SELECT * FROM ${table} ORDER BY seq`, eventRecordFrom, (record) => {
-        if (this.accounts.has(record.accountId)) this.eventRecords[kind].set(record.id, record);
+        if (this.accounts.has(record.accountId)) this.eventRecords[kind].set(record.id, { ...record, fields: this.addresses.open(record.fields) });
       });
     }
     each('event_runs', 'SELECT * FROM event_runs ORDER BY seq DESC', eventRunFrom, (run) => {

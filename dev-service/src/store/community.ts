@@ -1,10 +1,13 @@
 import type BetterSqlite3 from 'better-sqlite3';
 import type { SqliteDatabase } from './database.ts';
+import type { AddressSealer } from './sealed-addresses.ts';
 
 /** What the community store needs of the main store: its transactions and its ids. */
 export interface CommunityHost {
   transaction<T>(fn: () => T): T;
   newId(prefix: string): string;
+  /** Webhook addresses in the settings and boosts are kept sealed. */
+  readonly addresses: AddressSealer;
 }
 
 /** The settings records kept one per account. */
@@ -79,11 +82,12 @@ export class CommunityStore {
   /** The account's record of that kind, or null when it has none (or it cannot be read). */
   settingsOf(accountId: string, kind: CommunitySettingsKind): Record<string, unknown> | null {
     const row = this.statements.settingsOf.get(accountId, kind) as { record: string } | undefined;
-    return row ? parsed(row.record) : null;
+    const record = row ? parsed(row.record) : null;
+    return record ? this.host.addresses.open(record) : null;
   }
 
   saveSettings(accountId: string, kind: CommunitySettingsKind, record: Record<string, unknown>): void {
-    this.host.transaction(() => this.statements.saveSettings.run(accountId, kind, JSON.stringify(record)));
+    this.host.transaction(() => this.statements.saveSettings.run(accountId, kind, JSON.stringify(this.host.addresses.seal(record))));
   }
 
   /** The boss timers the account's bots last saw; records that no longer read are left out. */
@@ -102,7 +106,7 @@ export class CommunityStore {
     const result: StoredBoost[] = [];
     for (const row of rows) {
       const fields = parsed(row.record);
-      if (fields) result.push({ id: row.id, fields });
+      if (fields) result.push({ id: row.id, fields: this.host.addresses.open(fields) });
     }
     return result;
   }
@@ -110,14 +114,14 @@ export class CommunityStore {
   addBoost(accountId: string, fields: Record<string, unknown>): string {
     return this.host.transaction(() => {
       const id = this.host.newId('bst');
-      this.statements.boostInsert.run(id, accountId, JSON.stringify(fields));
+      this.statements.boostInsert.run(id, accountId, JSON.stringify(this.host.addresses.seal(fields)));
       return id;
     });
   }
 
   /** False when the account has no boost with that id. */
   saveBoost(accountId: string, id: string, fields: Record<string, unknown>): boolean {
-    return this.host.transaction(() => this.statements.boostUpdate.run(JSON.stringify(fields), id, accountId).changes > 0);
+    return this.host.transaction(() => this.statements.boostUpdate.run(JSON.stringify(this.host.addresses.seal(fields)), id, accountId).changes > 0);
   }
 
   dropBoost(accountId: string, id: string): boolean {

@@ -1,4 +1,4 @@
-import { existsSync, mkdirSync, renameSync } from 'node:fs';
+import { chmodSync, closeSync, existsSync, mkdirSync, openSync, renameSync } from 'node:fs';
 import path from 'node:path';
 import Database from 'better-sqlite3';
 import { MIGRATIONS } from './migrations.ts';
@@ -63,6 +63,19 @@ function checkIntact(db: SqliteDatabase): void {
 }
 
 /**
+ * The database holds sealed secrets and everyone's records: it is made readable by its owner only (SQLite gives its
+ * -wal and -shm files the same mode), and one made before that is narrowed to its owner.
+ */
+function ownerOnly(file: string): void {
+  if (!existsSync(file)) closeSync(openSync(file, 'a', 0o600));
+  try {
+    chmodSync(file, 0o600);
+  } catch {
+    // Not ours to change (another user's file): it is opened as it is.
+  }
+}
+
+/**
  * Opens (or creates) the database, checks it and brings its layout up to date. Write-ahead logging lets readers and
  * the writer work at once, and a commit is on disk before it returns, so an answer sent after it survives a crash.
  * Throws `StoreUnusableError` for a file that is not a database, is damaged, or cannot be opened.
@@ -71,6 +84,7 @@ export function openDatabase(file: string): SqliteDatabase {
   if (file !== IN_MEMORY) mkdirSync(path.dirname(file), { recursive: true });
   let db: SqliteDatabase | null = null;
   try {
+    if (file !== IN_MEMORY) ownerOnly(file);
     db = new Database(file);
     if (file !== IN_MEMORY) {
       // Both only read, so a file refused here is left exactly as it was.

@@ -2,6 +2,7 @@ import type BetterSqlite3 from 'better-sqlite3';
 import type { Millis } from '../store.ts';
 import type { SqliteDatabase } from './database.ts';
 import type { LogStore } from './logs.ts';
+import type { AddressSealer } from './sealed-addresses.ts';
 
 /** One change to an account (or to no account: an operator's change to the platform). */
 export interface AuditRecord {
@@ -52,6 +53,8 @@ export class HistoryStore {
     db: SqliteDatabase,
     private readonly host: HistoryHost,
     private readonly logs: LogStore,
+    /** The sign-in alert's webhook address is kept sealed. */
+    private readonly addresses: AddressSealer,
   ) {
     this.statements = {
       addAudit: db.prepare(`INSERT INTO audit (id, account_id, at, by, action, detail)
@@ -92,10 +95,10 @@ export class HistoryStore {
   /** The Discord webhook that hears of sign-ins from new devices, or null. */
   signInAlertOf(accountId: string): string | null {
     const row = this.statements.alertOf.get(accountId) as { webhook_url: string | null } | undefined;
-    return row?.webhook_url ?? null;
+    return this.addresses.openOne(row?.webhook_url ?? null);
   }
 
   saveSignInAlert(accountId: string, webhookUrl: string | null): void {
-    this.host.transaction(() => this.statements.saveAlert.run(accountId, webhookUrl));
+    this.host.transaction(() => this.statements.saveAlert.run(accountId, this.addresses.sealOne(webhookUrl)));
   }
 }

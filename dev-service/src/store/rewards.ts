@@ -1,5 +1,6 @@
 import type BetterSqlite3 from 'better-sqlite3';
 import type { SqliteDatabase } from './database.ts';
+import type { AddressSealer } from './sealed-addresses.ts';
 
 /** A record the screens edit as a whole: its id and its fields as JSON. */
 export interface RewardRecord {
@@ -12,6 +13,8 @@ export interface RewardRecord {
 export interface RewardsHost {
   transaction<T>(fn: () => T): T;
   newId(prefix: string): string;
+  /** Webhook addresses in the economy settings are kept sealed. */
+  readonly addresses: AddressSealer;
 }
 
 /** The tables of records kept in the order of creation. */
@@ -71,11 +74,12 @@ export class RewardsStore {
   /** The account's economy settings as stored, or null when it has none yet. */
   economyOf(accountId: string): Record<string, unknown> | null {
     const row = this.statement('economyOf').get(accountId) as { record: string } | undefined;
-    return row ? parsed(row.record) : null;
+    const record = row ? parsed(row.record) : null;
+    return record ? this.host.addresses.open(record) : null;
   }
 
   saveEconomy(accountId: string, settings: Record<string, unknown>): void {
-    this.host.transaction(() => this.statement('saveEconomy').run(accountId, JSON.stringify(settings)));
+    this.host.transaction(() => this.statement('saveEconomy').run(accountId, JSON.stringify(this.host.addresses.seal(settings))));
   }
 
   /** The account's chat commands in their fixed order, each with its name. */
