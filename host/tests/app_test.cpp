@@ -125,6 +125,12 @@ TEST_F(AppTest, NotifyHandsTheNoticeToThePlatformAndSaysWhetherItWasShown) {
   EXPECT_EQ(notifier.shown.size(), 2U);
 }
 
+TEST(NoticeActivatedScript, CarriesTheIdAsJsonWhateverItHolds) {
+  EXPECT_EQ(notice_activated_script("bot:b\"1</script>\u2028"),
+            "window.dispatchEvent(new CustomEvent(\"quillon-host\", {detail: "
+            "{\"event\":\"notification-activated\",\"id\":\"bot:b\\\"1</script>\\u2028\"}}));");
+}
+
 TEST_F(AppTest, NotifyWithoutANotifierShowsNothing) {
   auto app = make("");
   EXPECT_EQ(call(*app, R"({"command":"notify","args":{"title":"t","body":"b","id":"x"}})").payload, R"({"shown":false})");

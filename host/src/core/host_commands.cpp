@@ -30,6 +30,13 @@ void add_notify_command(CommandBridge& bridge, Notifier* notifier) {
   });
 }
 
+std::string notice_activated_script(const std::string& id) {
+  const Json detail = {{"event", "notification-activated"}, {"id", id}};
+  // JSON text is a JavaScript expression; nothing in the id can end the literal it sits in.
+  return "window.dispatchEvent(new CustomEvent(\"quillon-host\", {detail: " +
+         detail.dump(-1, ' ', true, Json::error_handler_t::replace) + "}));";
+}
+
 void add_host_commands(CommandBridge& bridge, SecretStore& secrets, ComputerNameSources names) {
   bridge.add("computer_name", [names = std::move(names)](const Json&) -> Json {
     auto name = computer_name(names);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "core/command_bridge.hpp"
 #include "core/computer_name.hpp"
@@ -19,5 +20,9 @@ inline constexpr std::size_t kNoticeIdMax = 128;
 
 // `notify` {title, body, id} answers {"shown": bool}; without a notifier nothing is shown.
 void add_notify_command(CommandBridge& bridge, Notifier* notifier);
+
+// The script a platform runs in the page when notice `id` was clicked: the page hears it as a
+// "quillon-host" event whose detail is {event: "notification-activated", id}.
+std::string notice_activated_script(const std::string& id);
 
 }  // namespace quillon

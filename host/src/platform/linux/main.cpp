@@ -16,7 +16,9 @@
 #include "core/build_settings.hpp"
 #include "core/command_bridge.hpp"
 #include "core/embedded_archive.hpp"
+#include "core/host_commands.hpp"
 #include "platform/linux/curl_http_client.hpp"
+#include "platform/linux/desktop_notifier.hpp"
 #include "platform/linux/libsecret_backend.hpp"
 #include "platform/linux/main_window.hpp"
 #include "platform/linux/self_replace_installer.hpp"
@@ -146,12 +148,21 @@ int main(int /*argc*/, char** /*argv*/) {
   quillon::gtk::LibsecretBackend secret_backend(std::string(settings.product_name) + " sign-in");
   quillon::gtk::CurlHttpClient http;
   quillon::gtk::SelfReplaceInstaller installer;
+  // A clicked notification brings the window up and tells the page which one (the window exists by then).
+  quillon::gtk::MainWindow* shown_window = nullptr;
+  quillon::gtk::DesktopNotifier notifier(app_id, [&shown_window](const std::string& id) {
+    if (shown_window == nullptr) return;
+    shown_window->present();
+    shown_window->run_in_page(quillon::notice_activated_script(id));
+  });
   quillon::App app(settings, std::move(prepared),
                    {secret_backend, http, installer, &quillon::gtk::system_host_name,
                     // After an install the new version is already running: close this one from the main thread.
-                    [] { g_idle_add([](gpointer) { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr); }});
+                    [] { g_idle_add([](gpointer) { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr); },
+                    &notifier});
 
   quillon::gtk::MainWindow window(settings, app.scheme(), app.bridge(), app.runner());
+  shown_window = &window;
 #ifdef QUILLON_STARTUP_PROBE
   // Benchmark builds only: report when the start document has been served, when the sign-in screen
   // has been painted and, when asked to sign in, when the bots page has drawn its rows; then quit.

@@ -332,4 +332,11 @@ void MainWindow::add_probe(const std::string& script, std::function<void(const s
 
 void MainWindow::show() { gtk_widget_show_all(impl_->window); }
 
+void MainWindow::present() { gtk_window_present(GTK_WINDOW(impl_->window)); }
+
+void MainWindow::run_in_page(const std::string& script) {
+  if (!impl_->main_frame_on_app_origin()) return;
+  webkit_web_view_evaluate_javascript(impl_->web_view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
 }  // namespace quillon::gtk

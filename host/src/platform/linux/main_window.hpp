@@ -24,6 +24,11 @@ class MainWindow {
 
   void show();
 
+  // Brings the window to the front (a clicked notification).
+  void present();
+  // Runs `script` in the page, when the page is the app's own.
+  void run_in_page(const std::string& script);
+
   // Start-up benchmark builds only: runs `script` in the start document from its start; each text it
   // posts to window.webkit.messageHandlers.quillonStartupProbe reaches `message` on the main thread.
   void add_probe(const std::string& script, std::function<void(const std::string&)> message);
