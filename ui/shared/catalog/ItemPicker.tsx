@@ -1,4 +1,4 @@
-import { useMemo, useState } from 'react';
+import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { Catalog, CatalogItem } from './catalog-types.ts';
 import { ItemIcon } from './ItemIcon.tsx';
 import { itemIndex, searchItems } from './item-search.ts';
@@ -21,6 +21,12 @@ export function ItemPicker({ catalog, onPick, onClose }: ItemPickerProps) {
   const [category, setCategory] = useState<string | null>(null);
   const index = useMemo(() => (catalog ? itemIndex(catalog) : null), [catalog]);
   const result = useMemo(() => (index ? searchItems(index, query, category) : null), [index, query, category]);
+  // One callback for the picker's life, so a cell that stays in the results is not drawn again on a keystroke.
+  const latestPick = useRef(onPick);
+  useLayoutEffect(() => {
+    latestPick.current = onPick;
+  });
+  const pick = useCallback((item: CatalogItem) => latestPick.current(item), []);
 
   const chips = index && (
     <div className="picker-chips" role="group" aria-label="Category">
@@ -62,23 +68,20 @@ export function ItemPicker({ catalog, onPick, onClose }: ItemPickerProps) {
         loadingText={pickerTexts.loadingItems}
         countText={(count) => count.toLocaleString()}
         gridClass="picker-grid"
-        cell={(item, position) => (
-          <button
-            key={item.blueprint}
-            type="button"
-            className="picker-cell"
-            data-picker-cell=""
-            tabIndex={position === 0 ? 0 : -1}
-            onClick={() => onPick(item)}
-          >
-            <ItemIcon item={item} />
-            <span className="picker-cell-text">
-              <span className="picker-cell-name">{oneLine(item.name)}</span>
-              <span className="picker-cell-note">{item.category}</span>
-            </span>
-          </button>
-        )}
+        cell={(item, position) => <ItemCell key={item.blueprint} item={item} first={position === 0} onPick={pick} />}
       />
     </PickerDialog>
   );
 }
+
+const ItemCell = memo(function ItemCell({ item, first, onPick }: { item: CatalogItem; first: boolean; onPick: (item: CatalogItem) => void }) {
+  return (
+    <button type="button" className="picker-cell" data-picker-cell="" tabIndex={first ? 0 : -1} onClick={() => onPick(item)}>
+      <ItemIcon item={item} />
+      <span className="picker-cell-text">
+        <span className="picker-cell-name">{oneLine(item.name)}</span>
+        <span className="picker-cell-note">{item.category}</span>
+      </span>
+    </button>
+  );
+});

@@ -16,7 +16,8 @@ export interface SearchResult<T> {
 interface Entry {
   readonly item: CatalogItem;
   readonly name: string;
-  readonly className: string;
+  /** The lower-case name and class name in one string, so a keystroke asks one `includes` per entry. */
+  readonly text: string;
   readonly pinned: boolean;
 }
 
@@ -26,6 +27,8 @@ export interface ItemIndex {
   readonly chips: readonly CategoryChip[];
   /** Every item in the order of an empty query: pinned ones in pin order, then by name in the user's collation. */
   readonly ordered: readonly Entry[];
+  /** For each character, the entries (in `ordered` order) whose text holds it: a query looks only at its rarest. */
+  readonly byCharacter: ReadonlyMap<string, readonly Entry[]>;
 }
 
 const indexes = new WeakMap<Catalog, ItemIndex>();
@@ -46,8 +49,17 @@ function buildIndex(catalog: Catalog): ItemIndex {
     display: oneLine(item.name),
   }));
   entries.sort((a, b) => (a.pin !== b.pin ? a.pin - b.pin : collator.compare(a.display, b.display)));
-  const ordered = entries.map(({ item, name, className, pin }) => ({ item, name, className, pinned: pin !== Infinity }));
-  return { chips, ordered };
+  // The separator cannot be typed, so no query matches across the two names.
+  const ordered = entries.map(({ item, name, className, pin }) => ({ item, name, text: `${name}\u0000${className}`, pinned: pin !== Infinity }));
+  const byCharacter = new Map<string, Entry[]>();
+  for (const entry of ordered) {
+    for (const character of new Set(entry.text)) {
+      const list = byCharacter.get(character);
+      if (list) list.push(entry);
+      else byCharacter.set(character, [entry]);
+    }
+  }
+  return { chips, ordered, byCharacter };
 }
 
 /** The item search's index of a catalog (built on first use, then kept with the catalog). */
@@ -60,6 +72,20 @@ export function itemIndex(catalog: Catalog): ItemIndex {
   return index;
 }
 
+const noEntries: readonly Entry[] = [];
+
+/** The entries that may hold `q`: those holding its rarest character (all of them for an empty query). */
+function candidates(index: ItemIndex, q: string): readonly Entry[] {
+  if (q === '') return index.ordered;
+  let fewest = index.ordered;
+  for (const character of new Set(q)) {
+    const list = index.byCharacter.get(character) ?? noEntries;
+    if (list.length < fewest.length) fewest = list;
+  }
+  // A character no entry holds: nothing matches.
+  return [...q].some((character) => !index.byCharacter.has(character)) ? noEntries : fewest;
+}
+
 /**
  * Items whose category is the chosen one (when one is chosen) and whose lower-case name or class name holds the
  * trimmed query; ranked by pin position, then (with a query) names starting with it, then name.
@@ -70,9 +96,9 @@ export function searchItems(index: ItemIndex, query: string, category: string | 
   const starting: CatalogItem[] = [];
   const others: CatalogItem[] = [];
   let count = 0;
-  for (const entry of index.ordered) {
+  for (const entry of candidates(index, q)) {
     if (category !== null && entry.item.category !== category) continue;
-    if (q !== '' && !entry.name.includes(q) && !entry.className.includes(q)) continue;
+    if (q.length > 1 && !entry.text.includes(q)) continue;
     count += 1;
     // The rest are only counted once the shown part is full: only the first groups can still change it.
     if (entry.pinned) pinned.push(entry.item);
