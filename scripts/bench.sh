@@ -13,7 +13,7 @@ build/host/bench/archive_bench --benchmark_min_time=0.5
 
 echo
 echo "=== start-up: process start to the first screen painted, against a minimal WebKitGTK host"
-echo "    (goals: at most 1.15x its time and 1.3x its memory; the sign-in screen, not yet the bots page)"
+echo "    (goals: at most 1.0x its time and 1.05x its memory; the sign-in screen; the minimal host renders as the program does)"
 runner=(npx --no-install tsx host/bench/startup_bench.ts build/host/bench/quillon-minimal-host
         build/host/quillon-startup-real build/host/quillon-startup-10k)
 if [ -z "${DISPLAY:-}" ]; then
@@ -24,7 +24,7 @@ fi
 
 echo
 echo "=== memory: the bots page with 200 bots drawn (signed in, list scrolled through), against the minimal host"
-echo "    (goal: the largest process at most 1.3x the minimal host's; its time is how long sign-in and drawing took)"
+echo "    (goal: the largest process at most 1.2x the minimal host's; its time is how long sign-in and drawing took)"
 # The probe builds talk to the service of the build settings, the local service on port 8080.
 if curl -fsS -o /dev/null --max-time 2 http://127.0.0.1:8080/ 2>/dev/null; then
   echo "    skipped: something already answers on 127.0.0.1:8080; stop it to measure the bots page"

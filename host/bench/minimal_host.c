@@ -1,10 +1,16 @@
 /* The floor for the start-up benchmark: one window, one web view, a static page from a custom
  * scheme; the page reports its first painted frame through a script message and the program
- * quits. Built from the repo so both hosts run against the same WebKitGTK. */
+ * quits. Built from the repo so both hosts run against the same WebKitGTK, and it renders the
+ * way the program does: without a GPU render node it turns compositing off as the program does,
+ * since compositing through the software rasterizer alone costs about 80 MB. */
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+#include <dirent.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <strings.h>
+#include <unistd.h>
 
 static const char kPage[] =
     "<!doctype html><html><head><meta charset=utf-8><title>Minimal</title>"
@@ -14,6 +20,26 @@ static const char kPage[] =
     "window.webkit.messageHandlers.probe.postMessage('painted')))</script></body></html>";
 
 static gint64 started;
+
+/* The program's rule: Mesa told to render in software, or no render node this user may open. */
+static int gpu_rendering_available(void) {
+  const char* software = getenv("LIBGL_ALWAYS_SOFTWARE");
+  if (software != NULL && (strcmp(software, "1") == 0 || strcasecmp(software, "true") == 0 ||
+                           strcasecmp(software, "y") == 0 || strcasecmp(software, "yes") == 0)) {
+    return 0;
+  }
+  DIR* dri = opendir("/dev/dri");
+  if (dri == NULL) return 0;
+  int found = 0;
+  char path[300];
+  for (struct dirent* entry = readdir(dri); entry != NULL && !found; entry = readdir(dri)) {
+    if (strncmp(entry->d_name, "renderD", 7) != 0) continue;
+    snprintf(path, sizeof path, "/dev/dri/%s", entry->d_name);
+    found = access(path, R_OK | W_OK) == 0;
+  }
+  closedir(dri);
+  return found;
+}
 
 static void serve(WebKitURISchemeRequest* request, gpointer data) {
   (void)data;
@@ -39,6 +65,12 @@ int main(int argc, char** argv) {
   g_signal_connect(content, "script-message-received::probe", G_CALLBACK(painted), NULL);
   webkit_user_content_manager_register_script_message_handler(content, "probe");
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, NULL));
+  const int composite = gpu_rendering_available();
+  if (!composite) {
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
+  fprintf(stderr, "minimal-host: compositing %s\n", composite ? "on (GPU)" : "off (no GPU render node)");
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 820);
   gtk_container_add(GTK_CONTAINER(window), view);

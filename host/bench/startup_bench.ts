@@ -5,6 +5,7 @@
 // The first executable is the baseline the others are compared with.
 import { spawn } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
+import { loadavg } from 'node:os';
 
 const runs = Number(process.env.QUILLON_STARTUP_RUNS ?? 15);
 // The probe's report that ends a run of the program's builds ("painted": the sign-in screen; "bots": the bots page
@@ -74,7 +75,29 @@ function once(executable: string, report: string): Promise<Sample> {
   });
 }
 
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)] ?? NaN;
+/** The middle value; of an even count, the mean of the middle two. */
+function median(values: readonly number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 === 1 ? (sorted[middle] ?? NaN) : ((sorted[middle - 1] ?? NaN) + (sorted[middle] ?? NaN)) / 2;
+}
+
+/** min, median and max, then every run in the order it ran. */
+function spread(values: readonly number[], unit: string): string {
+  const list = values.map((value) => value.toFixed(0)).join(' ');
+  return `min ${Math.min(...values).toFixed(1)}, median ${median(values).toFixed(1)}, max ${Math.max(...values).toFixed(1)} ${unit} [${list}]`;
+}
+
+// A time ratio says something only when the floor's own runs agree: the floor's middle half of runs must lie within
+// this share of its median, or the ratio is left out.
+const steadyFloorShare = 0.1;
+
+/** The middle half's width as a share of the median. */
+function relativeSpread(values: readonly number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  const at = (p: number) => sorted[Math.min(sorted.length - 1, Math.max(0, Math.ceil(p * sorted.length) - 1))] ?? NaN;
+  return (at(0.75) - at(0.25)) / median(values);
+}
 
 const samples = new Map<string, { wall: number[]; peak: number[] }>(executables.map((e) => [e, { wall: [], peak: [] }]));
 for (let i = 0; i < runs + 1; i++) {
@@ -86,14 +109,22 @@ for (let i = 0; i < runs + 1; i++) {
   }
 }
 const [baseline] = executables;
-const base = { wall: median(samples.get(baseline!)!.wall), peak: median(samples.get(baseline!)!.peak) };
+const floor = samples.get(baseline!)!;
+const base = { wall: median(floor.wall), peak: median(floor.peak) };
+const floorSpread = relativeSpread(floor.wall);
 for (const [executable, { wall, peak }] of samples) {
-  const time = median(wall);
-  const memory = median(peak);
-  const ratios =
-    executable === baseline ? '(baseline)' : `time ${(time / base.wall).toFixed(2)}x, memory ${(memory / base.peak).toFixed(2)}x the baseline`;
-  console.log(
-    `${executable}: ${executable === baseline || step === 'painted' ? 'first screen painted' : `probe step "${step}" reached`} after ${time.toFixed(1)} ms (median of ${runs}, min ${Math.min(...wall).toFixed(1)}), ` +
-      `largest process peak ${memory.toFixed(1)} MB; ${ratios}`,
-  );
+  const what = executable === baseline || step === 'painted' ? 'first screen painted' : `probe step "${step}" reached`;
+  console.log(`${executable}: ${runs} runs`);
+  console.log(`  ${what}: ${spread(wall, 'ms')}`);
+  console.log(`  largest process peak: ${spread(peak, 'MB')}`);
+  if (executable === baseline) {
+    console.log(`  (the floor; its middle half of times spans ${(floorSpread * 100).toFixed(0)}% of its median)`);
+    continue;
+  }
+  const time =
+    floorSpread <= steadyFloorShare
+      ? `time ${(median(wall) / base.wall).toFixed(2)}x`
+      : `time not compared (the floor's runs spread over ${(floorSpread * 100).toFixed(0)}% of its median, more than ${steadyFloorShare * 100}%)`;
+  console.log(`  against the floor (medians): memory ${(median(peak) / base.peak).toFixed(2)}x, ${time}`);
 }
+console.log(`load average at the end: ${loadavg().map((load) => load.toFixed(1)).join(', ')}`);
