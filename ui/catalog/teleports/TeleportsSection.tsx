@@ -2,6 +2,7 @@ import { Fragment, useState } from 'react';
 import { Section } from '../../core/blocks/Section.tsx';
 import { TableColumns, type TableColumn } from '../../core/blocks/TableColumns.tsx';
 import { servicePath } from '../../core/service-path.ts';
+import { versionOf } from '../../core/record-version.ts';
 import { useServiceAction } from '../../core/use-service-action.ts';
 import { counted } from '../../shared/kit-item/kit-item.ts';
 import { PlaceEditor } from './PlaceEditor.tsx';
@@ -11,6 +12,8 @@ import './teleports.css';
 interface Editing {
   id: string | null;
   place: PlaceBody;
+  /** The place's version as opened: a save names it, so it never undoes someone else's save unseen. */
+  version?: number;
 }
 
 const columns: readonly TableColumn[] = [
@@ -50,7 +53,7 @@ export function TeleportsSection({
   const save = () => {
     if (!editing) return;
     const path = editing.id === null ? '/account/teleports' : servicePath`/account/teleports/${editing.id}`;
-    actions.run('save', editing.id === null ? 'POST' : 'PATCH', path, placeBody(editing.place)).then(
+    actions.run('save', editing.id === null ? 'POST' : 'PATCH', path, placeBody(editing.place), { version: editing.version }).then(
       () => setEditing(null),
       () => undefined,
     );
@@ -111,11 +114,11 @@ export function TeleportsSection({
                     <tr
                       className={mayEdit ? 'teleports-row teleports-row-open' : 'teleports-row'}
                       tabIndex={mayEdit ? 0 : undefined}
-                      onClick={mayEdit ? () => open({ id: place.id, place: placeBody(place) }) : undefined}
+                      onClick={mayEdit ? () => open({ id: place.id, place: placeBody(place), version: versionOf(place) }) : undefined}
                       onKeyDown={
                         mayEdit
                           ? (event) => {
-                              if (event.key === 'Enter') open({ id: place.id, place: placeBody(place) });
+                              if (event.key === 'Enter') open({ id: place.id, place: placeBody(place), version: versionOf(place) });
                             }
                           : undefined
                       }
