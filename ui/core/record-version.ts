@@ -6,9 +6,12 @@ export function versionOf(record: unknown): number | undefined {
   return typeof record.version === 'number' && Number.isInteger(record.version) ? record.version : undefined;
 }
 
-/** `record` carrying `version` in place of its own, when it has a `version` field (the copy keeps the one it was loaded with). */
+/**
+ * `record` carrying `version` in place of its own, or added where a screen's normalising dropped it (the copy keeps
+ * the one it was loaded with, and a copy without it would never compare equal to the saved value).
+ */
 export function withVersion<T>(record: T, version: number | undefined): T {
-  if (version === undefined || typeof record !== 'object' || record === null || !('version' in record)) return record;
+  if (version === undefined || typeof record !== 'object' || record === null) return record;
   return { ...record, version };
 }
 

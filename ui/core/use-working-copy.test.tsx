@@ -130,6 +130,18 @@ describe('useWorkingCopy with versioned records', () => {
     expect(result.current).toMatchObject({ error: 'That name is taken.', changedElsewhere: false, copy: { currency: 'Gold' } });
   });
 
+  it('a screen whose normalising rebuilds the record without its version still loads clean and sends the version', async () => {
+    const rebuilt = (copy: Settings): Settings => ({ currency: copy.currency.trim(), rate: copy.rate });
+    const calls = stubService(serviceBaseUrl, () => ({ status: 200, body: { currency: 'Gold', rate: 1, version: 3 } }));
+    const { result } = renderHook(() => useWorkingCopy<Settings>({ currency: 'Gems', rate: 1, version: 2 } as Settings, { ...options, normalise: rebuilt }), {
+      wrapper: withSession(),
+    });
+    expect(result.current.dirty).toBe(false);
+    act(() => result.current.edit((copy) => ({ ...copy, currency: 'Gold' })));
+    await act(async () => result.current.save());
+    expect(JSON.parse(calls[0]?.body ?? '{}')).toMatchObject({ currency: 'Gold', version: 2 });
+  });
+
   it('a record without a version is sent as before, with no version named', async () => {
     const calls = stubService(serviceBaseUrl, () => ({ status: 200, body: { currency: 'Gold', rate: 1 } }));
     const { result } = renderHook(() => useWorkingCopy<Settings>({ currency: 'Gems', rate: 1 }, options), { wrapper: withSession() });
