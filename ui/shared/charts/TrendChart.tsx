@@ -25,6 +25,12 @@ export interface TrendChartProps {
   floor?: number;
 }
 
+/** Room for the longest label of the value axis (about 7 px a character at 11 px), so "15,000" is never cut. */
+function valueAxisWidth(_plot: uPlot, labels: string[] | null): number {
+  const longest = (labels ?? []).reduce((most, label) => Math.max(most, label.length), 2);
+  return 18 + longest * 7;
+}
+
 interface Latest {
   data: TrendData;
   floor: number;
@@ -41,7 +47,7 @@ function plotOptions(width: number, height: number, data: TrendData, latest: { c
     legend: { show: false },
     cursor: { drag: { x: false, y: false }, points: { size: 7 } },
     scales: { x: { time: true }, y: { range: (_plot, _min, max) => [0, valueTop(max, latest.current.floor)] } },
-    axes: [axis, { ...axis, size: 44, incrs: VALUE_STEPS }],
+    axes: [axis, { ...axis, size: valueAxisWidth, incrs: VALUE_STEPS }],
     series: [
       {},
       ...data.lines.map((trendLine) => ({
