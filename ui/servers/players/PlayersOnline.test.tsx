@@ -14,8 +14,12 @@ const live = liveFixture({
   bots: [botRecord('b1', { serverId: 's2' })],
 });
 const trend = { from: '2025-03-03T00:00:00Z', stepSec: 900, values: [4, null, 9] };
+const answerFor = (call: RecordedCall) => {
+  const query = new URLSearchParams(call.path.split('?')[1]);
+  return { status: 200, body: { ...trend, serverId: query.get('serverId'), range: query.get('range') } };
+};
 
-function open(listServerId = '', answer: (call: RecordedCall) => { status: number; body: unknown } = () => ({ status: 200, body: trend })) {
+function open(listServerId = '', answer: (call: RecordedCall) => { status: number; body: unknown } = answerFor) {
   const calls = stubService(serviceBase, answer);
   renderInFrame(<PlayersOnline listServerId={listServerId} />, { session: sessionFixture({ permissions: ['requests.view'] }), live });
   return () => calls.map((call) => call.path);
@@ -44,7 +48,7 @@ describe('Players online chart', () => {
 
   it('follows the server the list is narrowed to; a failure says so and tries again', async () => {
     let fail = true;
-    const paths = open('s1', () => (fail ? { status: 500, body: { error: 'Down for a moment.' } } : { status: 200, body: trend }));
+    const paths = open('s1', (call) => (fail ? { status: 500, body: { error: 'Down for a moment.' } } : answerFor(call)));
     await settle(0);
     expect(paths()).toEqual(['/account/trends/players?serverId=s1&range=24h']);
     expect(screen.getByText("Couldn't load players online: Down for a moment.")).toBeInTheDocument();

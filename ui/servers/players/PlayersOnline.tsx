@@ -9,6 +9,12 @@ import { SegmentedChoice } from '../../shared/wallet/SegmentedChoice.tsx';
 
 export const PLAYERS_CHART_HEIGHT = 200;
 
+/** The service's answer names its server and span, so a title never pairs a newly picked server with the last one's line. */
+interface PlayersTrend extends TrendAnswer {
+  readonly serverId: string;
+  readonly range: TrendSpan;
+}
+
 /**
  * Players online on one server over the last 24 hours or 7 days. It shows the server the list is narrowed to, else
  * the first server that has a bot, until another is picked here.
@@ -19,10 +25,11 @@ export function PlayersOnline({ listServerId }: { listServerId: string }) {
   const [span, setSpan] = useState<TrendSpan>('24h');
   const withBot = servers?.find((server) => bots?.some((bot) => bot.serverId === server.id));
   const serverId = picked ?? (listServerId || withBot?.id || servers?.[0]?.id || null);
-  const server = servers?.find((entry) => entry.id === serverId);
-  const loaded = useTrend<TrendAnswer>(serverId === null ? null : withQuery('/account/trends/players', { serverId, range: span }));
+  const loaded = useTrend<PlayersTrend>(serverId === null ? null : withQuery('/account/trends/players', { serverId, range: span }));
   const data = useMemo(() => (loaded.data ? singleLine(loaded.data, 'Players online', '--accent') : null), [loaded.data]);
-  const format = useMemo(() => spanFormat(span), [span]);
+  const shown = loaded.data;
+  const shownServer = servers?.find((entry) => entry.id === shown?.serverId);
+  const format = useMemo(() => spanFormat(shown?.range ?? span), [shown?.range, span]);
 
   return (
     <section className="panel players-trend" aria-labelledby="players-trend-title">
@@ -41,8 +48,8 @@ export function PlayersOnline({ listServerId }: { listServerId: string }) {
       </div>
       <div className="players-trend-body">
         {loaded.error !== null && <ErrorBanner message={`Couldn't load players online: ${loaded.error}`} retry={loaded.retry} />}
-        {data !== null && server ? (
-          <TrendChart title={`Players online on ${server.name}, ${spanText(span)}`} data={data} format={format} height={PLAYERS_CHART_HEIGHT} />
+        {data !== null && shown && shownServer ? (
+          <TrendChart title={`Players online on ${shownServer.name}, ${spanText(shown.range)}`} data={data} format={format} height={PLAYERS_CHART_HEIGHT} />
         ) : (
           loaded.error === null && <div className="players-trend-wait" style={{ height: PLAYERS_CHART_HEIGHT }} aria-hidden="true" />
         )}
