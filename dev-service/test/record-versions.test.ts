@@ -1,5 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, test } from 'node:test';
+import { DEMO } from '../src/demo-data.ts';
 import { DEMO_EVENTS } from '../src/demo-events.ts';
 import { STALE_VERSION_TEXT } from '../src/http/record-version.ts';
 import { API_TEXTS } from '../src/routes/api.ts';
@@ -146,6 +147,20 @@ describe('records saved whole carry a version', () => {
 });
 
 describe('a record deleted while a change to it is still arriving', () => {
+  test("an operator's change of a user or an account removed meanwhile answers 404 and brings nothing back", async () => {
+    const operator = await service.signIn('operator');
+    const user = await service.slowCall('PATCH', '/admin/users/usr_fay007', { token: operator, body: { disabled: true } });
+    assert.equal((await service.call('DELETE', '/account/users/usr_fay007', { token: anna })).status, 204);
+    assert.deepEqual([(await user.finish()).status, (await service.call('POST', '/auth/session', { body: { username: 'fay', token: service.tokenOf('fay') } })).status], [404, 401]);
+
+    const account = await service.slowCall('PATCH', `/admin/accounts/${DEMO.accounts.main}`, { token: operator, body: { disabled: true } });
+    assert.equal((await service.call('POST', '/account/delete', { token: anna, body: { current: service.tokenOf('anna'), confirm: 'DELETE' } })).status, 204);
+    assert.equal((await account.finish()).status, 404);
+    const after = (await service.call('GET', '/admin/accounts', { token: operator })).json as Json[];
+    assert.ok(!after.some((each) => each.id === DEMO.accounts.main), 'the account stays deleted');
+  });
+
+
   const gone: Record<string, string> = {
     kit: KIT_TEXTS.notFound,
     'teleport place': COMMAND_TEXTS.placeNotFound,

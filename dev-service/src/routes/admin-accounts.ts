@@ -184,8 +184,10 @@ export function registerAdminAccountRoutes(router: Router, deps: Deps): void {
   router.patch(
     '/admin/accounts/:id',
     withOperator(deps, async (ctx, auth) => {
-      const account = accountOf(ctx.params.id);
+      // The body first: the account is looked up and written only once it has arrived, so one deleted meanwhile
+      // stays deleted.
       const input = checkBody(await ctx.body(), editBody);
+      const account = accountOf(ctx.params.id);
       const profile = [input.name, input.plan, input.maxInstances, input.maxUsers];
       const forms = [input.expiresAt !== undefined, profile.some((field) => field !== undefined), input.disabled !== undefined];
       if (forms.filter(Boolean).length !== 1) throw badRequest(ADMIN_ACCOUNT_TEXTS.editBody);
@@ -253,13 +255,14 @@ export function registerAdminAccountRoutes(router: Router, deps: Deps): void {
   router.patch(
     '/admin/users/:id',
     withOperator(deps, async (ctx, auth) => {
-      const user = customerUserOf(ctx.params.id);
+      // The body first: the user is looked up and written only once it has arrived, so one removed meanwhile stays
+      // removed (and their old token keeps failing).
       const { disabled } = checkBody(await ctx.body(), { disabled: bool });
+      const user = customerUserOf(ctx.params.id);
       if (user.owner) throw notAllowed(ADMIN_ACCOUNT_TEXTS.ownerGoesWithAccount);
       if (user.disabled !== disabled) {
         store.transaction(() => {
-          user.disabled = disabled;
-          store.saveUser(user);
+          if (!store.updateUser({ ...user, disabled })) throw notFound(ADMIN_ACCOUNT_TEXTS.noSuchUser);
           audit(auth, user.accountId, 'user.edit', `${disabled ? 'Turned off' : 'Turned on'} ${user.username}`);
         });
         hub.recheck();
