@@ -2,6 +2,7 @@ import type { BotOrders } from './bot-orders.ts';
 import type { Clock } from './clock.ts';
 import type { DiscordPoster } from './discord/discord-poster.ts';
 import type { Fleet } from './fleet.ts';
+import type { HeavyReads } from './http/heavy-reads.ts';
 import type { SignInPacing } from './auth/sign-in-pacing.ts';
 import type { LiveHub } from './live/hub.ts';
 import type { Store } from './store.ts';
@@ -18,4 +19,6 @@ export interface Deps {
   readonly pacing: SignInPacing;
   /** Posts to Discord webhooks (in test mode to a test's receiver, otherwise only reported). */
   readonly discord: DiscordPoster;
+  /** Log, player and ledger searches, off the request thread and capped per session and account. */
+  readonly reads: HeavyReads;
 }

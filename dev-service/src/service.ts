@@ -65,7 +65,10 @@ import { TrendSampler } from './trend-sampler.ts';
 import { CommunitySimulator } from './community/community-simulator.ts';
 import { BoostWatch } from './community/boost-watch.ts';
 import { importStateFile } from './state/import-state.ts';
-import { IN_MEMORY, StoreUnusableError, moveAside } from './store/database.ts';
+import { IN_MEMORY, StoreUnusableError, changeCounter, moveAside, openDatabase, type SqliteDatabase } from './store/database.ts';
+import { ReadPool } from './store/read-pool.ts';
+import { WalSync } from './store/wal-sync.ts';
+import { HeavyReads } from './http/heavy-reads.ts';
 import { Store } from './store.ts';
 import { UpdateDownloads } from './updates.ts';
 
@@ -121,7 +124,14 @@ export interface ServiceOptions {
   readonly updatesDir?: string;
   /** Test mode only: the one origin outgoing API webhooks may reach without the https and address checks. */
   readonly webhookTestReceiver?: string;
+  /**
+   * Threads that run the heavy reads (log, player and ledger searches) with a database file; default
+   * `DEFAULT_READ_WORKERS`. 0, or a database in memory, runs them on the request thread.
+   */
+  readonly readWorkers?: number;
 }
+
+export const DEFAULT_READ_WORKERS = 2;
 
 export interface RunningService {
   readonly port: number;
@@ -139,6 +149,8 @@ export interface RunningService {
   readonly restoredSessions: number;
   /** The updates folder in use (absolute), or null when no updates are published. */
   readonly updatesDir: string | null;
+  /** Resolves once the read workers take reads (until then reads run on the request thread). */
+  readsReady(): Promise<void>;
   close(): Promise<void>;
 }
 
@@ -187,13 +199,19 @@ function buildRouter(deps: Deps, events: EventRunner, downloads: UpdateDownloads
 }
 
 /** Opens the database; a damaged or unreadable one stops the start with a one-line explanation. */
-function openStore(file: string, resetStore: boolean, report: (line: string) => void): Store {
+function openStore(file: string, resetStore: boolean, report: (line: string) => void): { store: Store; db: SqliteDatabase } {
   if (resetStore && file !== IN_MEMORY) {
     const aside = moveAside(file);
     if (aside) report(`dev-service: the database ${file} was set aside as ${aside}; starting from the demo data.`);
   }
   try {
-    return new Store(file, report);
+    const db = openDatabase(file);
+    try {
+      return { store: new Store(file, report, db), db };
+    } catch (error) {
+      db.close();
+      throw error;
+    }
   } catch (error) {
     if (!(error instanceof StoreUnusableError)) throw error;
     throw new StoreUnusableError(
@@ -210,7 +228,7 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
   const databaseFile = options.database === undefined ? IN_MEMORY : path.resolve(options.database);
   const updatesDir = options.updatesDir === undefined ? null : path.resolve(options.updatesDir);
   const clock = createClock(options.now);
-  const store = openStore(databaseFile, options.resetStore ?? false, report);
+  const { store, db } = openStore(databaseFile, options.resetStore ?? false, report);
 
   // The demo tokens follow the seed the database was filled with, so they keep working across restarts.
   const storedSeed = store.setting('seed');
@@ -245,7 +263,16 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
   const orders = new BotOrders(store, fleet, clock);
   const pacing = new SignInPacing();
   const discord = new DiscordPoster(report);
-  const deps: Deps = { store, clock, hub, fleet, orders, pacing, discord };
+  const readPool = new ReadPool(store, {
+    file: databaseFile === IN_MEMORY ? null : databaseFile,
+    workers: options.readWorkers ?? DEFAULT_READ_WORKERS,
+    logsGeneration: () => store.logs.generation,
+    report,
+  });
+  const reads = new HeavyReads(readPool);
+  const deps: Deps = { store, clock, hub, fleet, orders, pacing, discord, reads };
+  const walSync = databaseFile === IN_MEMORY ? null : new WalSync(`${databaseFile}-wal`, report);
+  const changes = changeCounter(db);
   const downloads = new UpdateDownloads(updatesDir);
   const reset = (): void => {
     orders.clear();
@@ -284,8 +311,10 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
     if (req.method === 'OPTIONS') return answerPreflight(req, res, origins);
     const match = isMethod(req.method) ? router.match(req.method, url.pathname) : { kind: 'none' as const };
     if (match.kind === 'found') {
-      // Every change commits inside its handler, so the answer leaves only after the commit.
+      // Every change commits inside its handler, so the answer leaves only after the commit, and once it is on disk.
+      const changesBefore = changes();
       const reply: Reply = await match.handler(createContext(req, req.method as Method, url, match.params));
+      if (walSync && changes() !== changesBefore) await walSync.flush();
       return sendReply(res, reply);
     }
     if (match.kind === 'wrong-method') {
@@ -328,6 +357,7 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
 
   await new Promise<void>((resolve, reject) => {
     const failed = (error: Error): void => {
+      void readPool.close();
       store.close();
       reject(error);
     };
@@ -383,6 +413,7 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
     seeded,
     restoredSessions,
     updatesDir,
+    readsReady: () => readPool.ready(),
     close: async () => {
       simulator?.stop();
       trends?.stop();
@@ -399,6 +430,7 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
         server.close(() => resolve());
         server.closeAllConnections();
       });
+      await readPool.close();
       store.close();
     },
   };

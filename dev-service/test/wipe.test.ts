@@ -4,7 +4,7 @@ import { DEMO } from '../src/demo-data.ts';
 import { WIPE_TEXTS } from '../src/routes/wipe.ts';
 import { Store } from '../src/store.ts';
 import type { Player } from '../src/store/players.ts';
-import type { WipeChoice, WipeKind } from '../src/store/wipe.ts';
+import { WIPE_KINDS, type WipeChoice, type WipeKind } from '../src/store/wipe.ts';
 import { TestService } from './harness.ts';
 
 const ACCOUNT = 'acc_one';
@@ -89,7 +89,7 @@ function snapshot(store: Store, accountId: string) {
 const choice = (what: WipeKind[], serverIds: string[] | null): WipeChoice => ({ accountId: ACCOUNT, what, serverIds });
 
 describe('wipe store', () => {
-  test('the preview counts what the wipe then clears, and changes nothing itself', () => {
+  test('the preview counts what the wipe then clears, and changes nothing itself', async () => {
     const cases: [string, WipeChoice, Record<string, number>][] = [
       // Kit claims on A: one finished (in the log too), one still delivering, one logged before requests were kept.
       ['everything on A', choice(['playtime', 'kitClaims', 'commandUses', 'players', 'tribeHistory', 'moderation'], [A]), { playtime: 5, kitClaims: 3, commandUses: 1, players: 2, tribeHistory: 0, moderation: 1 }],
@@ -103,7 +103,7 @@ describe('wipe store', () => {
       const preview = store.wipes.preview(picked);
       assert.deepEqual(preview, expected, `${name}: preview`);
       assert.deepEqual(snapshot(store, ACCOUNT), before, `${name}: the preview changed nothing`);
-      const { counts } = store.wipes.wipe(picked, { at: NOW, by: 'anna' }, null);
+      const { counts } = await store.wipes.wipe(picked, { at: NOW, by: 'anna' }, null);
       store.logs.clear();
       assert.deepEqual(counts, preview, `${name}: the wipe cleared what the preview counted`);
       assert.deepEqual(store.wipes.preview(picked), Object.fromEntries(Object.keys(expected).map((kind) => [kind, 0])), `${name}: nothing left`);
@@ -111,11 +111,11 @@ describe('wipe store', () => {
     }
   });
 
-  test('a wipe on A leaves B and the other account as they were', () => {
+  test('a wipe on A leaves B and the other account as they were', async () => {
     const store = seeded();
     const other = snapshot(store, OTHER);
     const before = snapshot(store, ACCOUNT);
-    store.wipes.wipe(choice(['playtime', 'kitClaims', 'commandUses', 'players', 'tribeHistory', 'moderation'], [A]), { at: NOW, by: 'anna' }, null);
+    await store.wipes.wipe(choice(['playtime', 'kitClaims', 'commandUses', 'players', 'tribeHistory', 'moderation'], [A]), { at: NOW, by: 'anna' }, null);
     store.logs.clear();
     const afterWipe = snapshot(store, ACCOUNT);
     assert.deepEqual(snapshot(store, OTHER), other);
@@ -140,9 +140,9 @@ describe('wipe store', () => {
     store.close();
   });
 
-  test('players seen elsewhere too stay without the picked servers and their tribes there', () => {
+  test('players seen elsewhere too stay without the picked servers and their tribes there', async () => {
     const store = seeded();
-    store.wipes.wipe(choice(['players'], [A]), { at: NOW, by: 'anna' }, null);
+    await store.wipes.wipe(choice(['players'], [A]), { at: NOW, by: 'anna' }, null);
     assert.deepEqual(snapshot(store, ACCOUNT).players, [
       { key: 'x:200', servers: [B], tribes: [`Old on ${B}`] },
       { key: 'x:300', servers: [B], tribes: ['Now', `Old on ${B}`] },
@@ -150,7 +150,7 @@ describe('wipe store', () => {
     store.close();
   });
 
-  test('the season is kept from the boards before they are cleared, and outlives a wipe of past seasons', () => {
+  test('the season is kept from the boards before they are cleared, and outlives a wipe of past seasons', async () => {
     const store = seeded();
     const keep = () => ({
       name: 'Season 2',
@@ -158,7 +158,7 @@ describe('wipe store', () => {
       points: store.wallets.board(ACCOUNT, 'points', 'all', NOW, 50),
       playtime: store.wallets.board(ACCOUNT, 'playtime', 'all', NOW, 50),
     });
-    const { counts, wipe } = store.wipes.wipe(choice(['seasons', 'balances', 'playtime'], null), { at: NOW, by: 'anna' }, keep);
+    const { counts, wipe } = await store.wipes.wipe(choice(['seasons', 'balances', 'playtime'], null), { at: NOW, by: 'anna' }, keep);
     assert.deepEqual(counts, { playtime: 10, balances: 3, seasons: 1 });
     const seasons = store.wallets.seasons(ACCOUNT);
     assert.deepEqual(seasons.map((season) => season.name), ['Season 2']);
@@ -169,24 +169,46 @@ describe('wipe store', () => {
     store.close();
   });
 
-  test('a wipe that fails part way clears nothing', () => {
+  test('a season that cannot be read stops the wipe before anything is cleared', async () => {
     const store = seeded();
     const before = snapshot(store, ACCOUNT);
-    assert.throws(() =>
+    await assert.rejects(
       store.wipes.wipe(choice(['balances', 'playtime'], null), { at: NOW, by: 'anna' }, () => {
         throw new Error('boards unreadable');
       }),
     );
-    assert.throws(() =>
-      store.transaction(() => {
-        store.wipes.wipe(choice(['balances', 'moderation'], null), { at: NOW, by: 'anna' }, null);
-        throw new Error('later step failed');
-      }),
-    );
-    store.logs.clear();
     assert.deepEqual(snapshot(store, ACCOUNT), before);
     assert.deepEqual(store.wipes.history(ACCOUNT, 10), []);
     store.close();
+  });
+
+  test('a wipe stopped part way leaves whole records: they read as before, and wiping again ends where one wipe does', async () => {
+    const everything = choice([...WIPE_KINDS], [A]);
+    const reference = seeded();
+    await reference.wipes.wipe(everything, { at: NOW, by: 'anna' }, null);
+    reference.logs.clear();
+    const expected = snapshot(reference, ACCOUNT);
+    reference.close();
+
+    for (const stopAt of [1, 3, 6, 10]) {
+      const store = seeded();
+      let steps = 0;
+      const stopping = () => (++steps === stopAt ? Promise.reject(new Error('stopped')) : Promise.resolve());
+      // One batch per step, so every kind is cut into several.
+      await assert.rejects(store.wipes.clear(everything, { pause: stopping, stepMs: 0, batch: 1 }), /stopped/);
+      store.logs.clear();
+      assert.deepEqual(store.wipes.history(ACCOUNT, 10), [], `stopped at ${stopAt}: no record of a wipe that did not end`);
+      // Every entry left is found by its text as by its kind: none lost its search row, none is a search row alone.
+      const left = store.logs.counts({ accountId: ACCOUNT, types: ['request', 'moderation'], scope: null });
+      const found = store.logs.counts({ accountId: ACCOUNT, types: ['request', 'moderation'], scope: null, q: 'x:100' });
+      assert.deepEqual(found, left, `stopped at ${stopAt}`);
+      const again = store.wipes.preview(everything);
+      const { counts } = await store.wipes.wipe(everything, { at: NOW, by: 'anna' }, null);
+      store.logs.clear();
+      assert.deepEqual(counts, again, `stopped at ${stopAt}: the second wipe clears what its preview counted`);
+      assert.deepEqual(snapshot(store, ACCOUNT), expected, `stopped at ${stopAt}`);
+      store.close();
+    }
   });
 });
 

@@ -4,6 +4,8 @@ import { WebSocketServer } from 'ws';
 import { checkSessionToken } from '../auth/guard.ts';
 import type { Deps } from '../deps.ts';
 import { isAllowedOrigin } from '../http/cors.ts';
+import { HttpError } from '../http/errors.ts';
+import { LIMIT_TEXTS, LIVE_RETRY_AFTER_S, LIVE_SOCKET_CAPS, SessionAndAccountLimits, type Caps } from '../http/limits.ts';
 import { SESSION_ENDED_CLOSE_CODE } from './hub.ts';
 
 export const LIVE_PATH = '/ws/app';
@@ -25,11 +27,12 @@ export function parseSubprotocols(header: string | undefined): string[] | null {
   return new Set(names).size === names.length ? names : null;
 }
 
-function refuse(socket: Duplex, status: number, message: string): void {
+function refuse(socket: Duplex, status: number, message: string, headers: Readonly<Record<string, string>> = {}): void {
   const body = JSON.stringify({ error: message });
   socket.end(
     `HTTP/1.1 ${status} ${STATUS_CODES[status] ?? ''}\r\n` +
       'Connection: close\r\n' +
+      Object.entries(headers).map(([name, value]) => `${name}: ${value}\r\n`).join('') +
       'Content-Type: application/json; charset=utf-8\r\n' +
       `Content-Length: ${Buffer.byteLength(body)}\r\n` +
       '\r\n' +
@@ -48,10 +51,13 @@ export interface LiveSocketServer {
  * The live feed. The handshake must ask for "quillon" and carry a session token the service issued; a missing or
  * unknown token is refused before the upgrade. A known session that can no longer be used (revoked, run out, or
  * its user, account or plan turned off) is let in and closed at once with 4001 and the reason, so the app can say
- * why the user was signed out. Pages of other origins may not open the feed.
+ * why the user was signed out. Pages of other origins may not open the feed. A session, and an account, may hold
+ * only so many sockets at once: one more is refused before the upgrade with 429 and Retry-After, which the app
+ * takes as a failed connection and tries again later.
  */
-export function createLiveSocketServer(deps: Deps, allowedOrigins: () => ReadonlySet<string>): LiveSocketServer {
+export function createLiveSocketServer(deps: Deps, allowedOrigins: () => ReadonlySet<string>, caps: Caps = LIVE_SOCKET_CAPS): LiveSocketServer {
   const { store, clock, hub } = deps;
+  const limits = new SessionAndAccountLimits(caps, { session: LIMIT_TEXTS.sessionSockets, account: LIMIT_TEXTS.accountSockets }, LIVE_RETRY_AFTER_S);
   const wss = new WebSocketServer({
     noServer: true,
     maxPayload: MAX_INCOMING_FRAME_BYTES,
@@ -75,7 +81,17 @@ export function createLiveSocketServer(deps: Deps, allowedOrigins: () => Readonl
       const sessionProtocol = protocols.find((name) => name.startsWith(SESSION_SUBPROTOCOL_PREFIX));
       if (sessionProtocol === undefined) return refuse(socket, 401, 'sign in first');
       const token = sessionProtocol.slice(SESSION_SUBPROTOCOL_PREFIX.length);
-      if (checkSessionToken(store, token, clock.now()).kind === 'unknown') return refuse(socket, 401, 'not signed in');
+      const found = checkSessionToken(store, token, clock.now());
+      if (found.kind === 'unknown') return refuse(socket, 401, 'not signed in');
+      if (found.kind === 'ok') {
+        try {
+          // Held until the socket closes, however the handshake or the feed ends.
+          socket.once('close', limits.take(found.session.id, found.account?.id ?? null));
+        } catch (error) {
+          if (error instanceof HttpError) return refuse(socket, error.status, error.message, error.headers);
+          throw error;
+        }
+      }
 
       wss.handleUpgrade(req, socket, head, (ws) => {
         ws.on('error', () => ws.terminate());

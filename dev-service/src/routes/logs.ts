@@ -6,7 +6,7 @@ import { ok } from '../http/reply.ts';
 import type { Router } from '../http/router.ts';
 import { queryInteger } from '../http/validate.ts';
 import type { User } from '../store.ts';
-import { LOG_KINDS, logCursorText, parseLogCursor, type LogFilter, type LogKind } from '../store/logs.ts';
+import { LOG_KINDS, parseLogCursor, type LogFilter, type LogKind } from '../store/logs.ts';
 
 export const LOG_PAGE_MAX = 100;
 const TEXT_MAX = 200;
@@ -47,11 +47,9 @@ function queryTime(query: URLSearchParams, name: string): number | undefined {
  * their servers' entries; kinds the user may not read are neither offered nor answered.
  */
 export function registerLogRoutes(router: Router, deps: Deps): void {
-  const { store } = deps;
-
   router.get(
     '/account/logs',
-    withAccount(deps, (ctx, auth) => {
+    withAccount(deps, async (ctx, auth) => {
       const { query } = ctx;
       const limit = queryInteger(query, 'limit', { min: 1, max: LOG_PAGE_MAX, fallback: 50 });
       const offered = logKindsFor(auth.user);
@@ -73,12 +71,12 @@ export function registerLogRoutes(router: Router, deps: Deps): void {
         to: queryTime(query, 'to'),
       };
       if (types.length === 0) return ok({ rows: [], types: offered, counts: {}, next: null });
-      const page = store.logs.page(filter, limit, cursor);
+      const page = await deps.reads.run(auth, 'logView', filter, limit, cursor, offered);
       return ok({
         rows: page.rows.map((row) => ({ key: `log_${row.seq}`, type: row.type, at: iso(row.at), serverId: row.serverId, by: row.by, data: row.data })),
         types: offered,
-        counts: store.logs.counts({ ...filter, types: offered }),
-        next: page.next === null ? null : logCursorText(page.next),
+        counts: page.counts,
+        next: page.next,
       });
     }),
   );

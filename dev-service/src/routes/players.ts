@@ -41,30 +41,29 @@ export function registerPlayerRoutes(router: Router, deps: Deps): void {
 
   router.get(
     '/account/players',
-    withAccount(deps, (ctx, auth) => {
+    withAccount(deps, async (ctx, auth) => {
       requireView(auth);
       const q = (ctx.query.get('q') ?? '').trim().toLowerCase();
       if (q.length > 200) throw badRequest('q must be at most 200 characters.');
       const status = oneOf(['all', 'online', 'offline'] as const)(ctx.query.get('status') ?? 'all', 'status');
       const page = queryInteger(ctx.query, 'page', { min: 0, max: 1_000_000, fallback: 0 });
       const serverId = ctx.query.get('serverId') || null;
-      const found = store.players.page({ accountId: auth.account.id, scope: auth.user.serverIds, q, status, serverId, page, pageSize: PLAYER_PAGE_SIZE });
+      const found = await deps.reads.run(auth, 'playerPage', { accountId: auth.account.id, scope: auth.user.serverIds, q, status, serverId, page, pageSize: PLAYER_PAGE_SIZE });
       return ok({ players: found.players.map(summary), total: found.total, pageSize: PLAYER_PAGE_SIZE, onlineNow: found.onlineNow });
     }),
   );
 
   router.get(
     '/account/players/detail',
-    withAccount(deps, (ctx, auth) => {
+    withAccount(deps, async (ctx, auth) => {
       requireView(auth);
       const key = ctx.query.get('key') ?? '';
       if (key === '' || key.length > 100) throw badRequest('key is not valid.');
       const accountId = auth.account.id;
       const scope = auth.user.serverIds;
-      const player = store.players.player(accountId, key, scope);
-      if (!player) throw notFound(PLAYER_TEXTS.notFound);
-      const entries = (type: 'request' | 'moderation') =>
-        store.logs.page({ accountId, types: [type], scope, player: key }, RECENT, null).rows;
+      const detail = await deps.reads.run(auth, 'playerDetail', accountId, key, scope, RECENT);
+      if (!detail) throw notFound(PLAYER_TEXTS.notFound);
+      const { player } = detail;
       return ok({
         ...summary(player),
         xuid: player.xuid,
@@ -81,7 +80,7 @@ export function registerPlayerRoutes(router: Router, deps: Deps): void {
         tribes: player.tribes
           .filter((record) => scope === null || scope.includes(record.serverId))
           .map((record) => ({ tribe: record.tribe, server: serverName(record.serverId), current: record.current, firstSeen: iso(record.firstSeen), lastSeen: iso(record.lastSeen) })),
-        requests: entries('request').map((row) => ({
+        requests: detail.requests.map((row) => ({
           id: `log_${row.seq}`,
           command: row.data.command,
           name: row.data.name,
@@ -89,7 +88,7 @@ export function registerPlayerRoutes(router: Router, deps: Deps): void {
           status: row.data.status,
           at: iso(row.at),
         })),
-        actions: entries('moderation').map((row) => ({ id: `log_${row.seq}`, action: row.data.action, word: row.data.word, at: iso(row.at) })),
+        actions: detail.actions.map((row) => ({ id: `log_${row.seq}`, action: row.data.action, word: row.data.word, at: iso(row.at) })),
       });
     }),
   );

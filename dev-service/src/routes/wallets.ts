@@ -76,12 +76,12 @@ export function registerWalletRoutes(router: Router, deps: Deps): void {
 
   router.get(
     '/account/economy/ledger',
-    withAccount(deps, (ctx, auth) => {
+    withAccount(deps, async (ctx, auth) => {
       requireView(auth);
       const page = queryInteger(ctx.query, 'page', { min: 0, max: 1_000_000, fallback: 0 });
       const reason = ctx.query.get('reason');
       const kind = reason === null || reason === '' ? null : oneOf(LEDGER_KINDS)(reason, 'reason');
-      const found = store.wallets.ledgerPage(auth.account.id, kind, page, LEDGER_PAGE_SIZE);
+      const found = await deps.reads.run(auth, 'ledgerPage', auth.account.id, kind, page, LEDGER_PAGE_SIZE);
       return ok({ total: found.total, page, pageSize: LEDGER_PAGE_SIZE, rows: found.rows.map(ledgerView) });
     }),
   );

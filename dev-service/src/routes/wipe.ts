@@ -66,6 +66,21 @@ function readChoice(deps: Deps, auth: AccountAuth, body: unknown) {
   return { choice, keepSeason, seasonName: input.seasonName, confirm: input.confirm };
 }
 
+/** Runs the tasks of one key one after another (those of other keys meanwhile). */
+class OneAtATime {
+  private readonly tails = new Map<string, Promise<unknown>>();
+
+  run<T>(key: string, task: () => Promise<T>): Promise<T> {
+    const result = (this.tails.get(key) ?? Promise.resolve()).then(task);
+    const tail = result.catch(() => undefined);
+    this.tails.set(key, tail);
+    void tail.then(() => {
+      if (this.tails.get(key) === tail) this.tails.delete(key);
+    });
+    return result;
+  }
+}
+
 const pastWipeView = (wipe: PastWipe) => ({ ...wipe, at: iso(wipe.at) });
 
 const countsText = (counts: WipeCounts) =>
@@ -74,11 +89,13 @@ const countsText = (counts: WipeCounts) =>
     .join(', ');
 
 /**
- * Wipe Management: the preview (the wipe itself, rolled back), the wipe (the season kept first, then the clear and
- * its record, one transaction) and the past wipes. Open to the owner and holders of `data.wipe`.
+ * Wipe Management: the preview (counts of what the wipe clears), the wipe (the season read first, then the clear in
+ * steps, then the season and the wipe's record with the change history in one transaction) and the past wipes. Open
+ * to the owner and holders of `data.wipe`.
  */
 export function registerWipeRoutes(router: Router, deps: Deps): void {
   const { store, clock } = deps;
+  const wipesRunning = new OneAtATime();
 
   router.get(
     '/account/wipe/history',
@@ -93,7 +110,7 @@ export function registerWipeRoutes(router: Router, deps: Deps): void {
     withAccount(deps, async (ctx, auth) => {
       requireWiper(auth);
       const { choice } = readChoice(deps, auth, await ctx.body());
-      return ok(store.wipes.preview(choice));
+      return ok(await deps.reads.run(auth, 'wipePreview', choice));
     }),
   );
 
@@ -106,19 +123,25 @@ export function registerWipeRoutes(router: Router, deps: Deps): void {
       const accountId = auth.account.id;
       const at = clock.now();
       const by = auth.user.username;
-      const season = keepSeason
-        ? () => ({
-            name: seasonName,
-            endedAt: at,
-            points: store.wallets.board(accountId, 'points', 'all', at, SEASON_BOARD_SIZE),
-            playtime: store.wallets.board(accountId, 'playtime', 'all', at, SEASON_BOARD_SIZE),
-          })
-        : null;
-      const { counts } = store.transaction(() => {
-        const done = store.wipes.wipe(choice, { at, by }, season);
-        const where = choice.serverIds === null ? 'all servers' : `servers ${choice.serverIds.join(', ')}`;
-        store.history.addAudit({ accountId, at, by, action: 'data.wipe', detail: `Cleared ${countsText(done.counts)} on ${where}${keepSeason ? `, kept the season "${seasonName}"` : ''}` });
-        return done;
+      // One wipe of an account at a time. It clears in steps, so other requests are answered meanwhile, and answers
+      // only once the data is gone.
+      const counts = await wipesRunning.run(accountId, async () => {
+        // The boards a kept season holds are those of the data being wiped: read before anything is cleared.
+        const season = keepSeason
+          ? {
+              name: seasonName,
+              endedAt: at,
+              points: store.wallets.board(accountId, 'points', 'all', at, SEASON_BOARD_SIZE),
+              playtime: store.wallets.board(accountId, 'playtime', 'all', at, SEASON_BOARD_SIZE),
+            }
+          : null;
+        const cleared = await store.wipes.clear(choice);
+        store.transaction(() => {
+          store.wipes.record(choice, cleared, { at, by }, season);
+          const where = choice.serverIds === null ? 'all servers' : `servers ${choice.serverIds.join(', ')}`;
+          store.history.addAudit({ accountId, at, by, action: 'data.wipe', detail: `Cleared ${countsText(cleared)} on ${where}${keepSeason ? `, kept the season "${seasonName}"` : ''}` });
+        });
+        return cleared;
       });
       // What the service holds in memory follows the database.
       store.logs.clear();

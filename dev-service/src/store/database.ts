@@ -76,9 +76,11 @@ function ownerOnly(file: string): void {
 }
 
 /**
- * Opens (or creates) the database, checks it and brings its layout up to date. Write-ahead logging lets readers and
- * the writer work at once, and a commit is on disk before it returns, so an answer sent after it survives a crash.
- * Throws `StoreUnusableError` for a file that is not a database, is damaged, or cannot be opened.
+ * Opens (or creates) the database, checks it and brings its layout up to date. Write-ahead logging lets readers (the
+ * read workers) and the writer work at once. A commit is in the log when it returns, which a killed process never
+ * loses; the log reaches the disk through `WalSync` before an answer leaves, off the request thread, since a sync
+ * on every commit held up every other request. Throws `StoreUnusableError` for a file that is not a database, is
+ * damaged, or cannot be opened.
  */
 export function openDatabase(file: string): SqliteDatabase {
   if (file !== IN_MEMORY) mkdirSync(path.dirname(file), { recursive: true });
@@ -91,8 +93,8 @@ export function openDatabase(file: string): SqliteDatabase {
       checkIntact(db);
       checkKnownLayout(db);
       db.pragma('journal_mode = WAL');
+      db.pragma('synchronous = NORMAL');
     }
-    db.pragma('synchronous = FULL');
     db.pragma('foreign_keys = ON');
     db.pragma('busy_timeout = 2000');
     migrate(db);
@@ -104,4 +106,10 @@ export function openDatabase(file: string): SqliteDatabase {
     const reason = error instanceof Error ? error.message : String(error);
     throw new StoreUnusableError(code ? `${reason} (${code})` : reason);
   }
+}
+
+/** Rows changed on this connection since it was opened, rolled back or not: tells whether a request wrote. */
+export function changeCounter(db: SqliteDatabase): () => number {
+  const statement = db.prepare('SELECT total_changes()').pluck();
+  return () => statement.get() as number;
 }

@@ -158,6 +158,8 @@ export class LogStore {
   private readonly queries = new Map<string, BetterSqlite3.Statement>();
   private readonly countCache = new Map<string, CachedCounts>();
   private added = 0;
+  /** Bumped whenever entries go, so counts cached elsewhere (by the read workers) are dropped too. */
+  private forgotten = 0;
 
   constructor(
     private readonly db: SqliteDatabase,
@@ -229,9 +231,14 @@ export class LogStore {
     return Object.fromEntries(filter.types.map((type) => [type, counts.get(type) ?? 0]));
   }
 
-  /** Forgets every entry (the test-mode reset). */
+  /** Forgets the cached counts, after entries were deleted (a wipe, the test-mode reset). */
   clear(): void {
     this.countCache.clear();
+    this.forgotten += 1;
+  }
+
+  get generation(): number {
+    return this.forgotten;
   }
 
   /**
@@ -264,7 +271,7 @@ export class LogStore {
     const cut = newest - LOG_KEPT;
     if (cut <= 0) return;
     this.pruneSearch.run(cut, accountId);
-    if (this.prune.run(accountId, cut).changes > 0) this.countCache.clear();
+    if (this.prune.run(accountId, cut).changes > 0) this.clear();
   }
 
   private query(sql: string): BetterSqlite3.Statement {

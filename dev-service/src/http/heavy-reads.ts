@@ -1,0 +1,34 @@
+import type { AccountAuth } from '../auth/guard.ts';
+import type { ReadJobArgs, ReadJobName, ReadJobResult } from '../store/read-jobs.ts';
+import { ReadUnavailableError, type ReadPool } from '../store/read-pool.ts';
+import { HttpError } from './errors.ts';
+import { HEAVY_READ_CAPS, HEAVY_RETRY_AFTER_S, LIMIT_TEXTS, SessionAndAccountLimits, type Caps } from './limits.ts';
+
+export const UNAVAILABLE_TEXT = "This took too long or couldn't be finished. Try again.";
+
+/**
+ * The heavy reads of the routes: run off the request thread by the read pool, at most a few at once per session and
+ * per account (429 with Retry-After beyond that), each account's in its own lane.
+ */
+export class HeavyReads {
+  private readonly limits: SessionAndAccountLimits;
+
+  constructor(
+    private readonly pool: ReadPool,
+    caps: Caps = HEAVY_READ_CAPS,
+  ) {
+    this.limits = new SessionAndAccountLimits(caps, { session: LIMIT_TEXTS.sessionBusy, account: LIMIT_TEXTS.accountBusy }, HEAVY_RETRY_AFTER_S);
+  }
+
+  async run<K extends ReadJobName>(auth: AccountAuth, name: K, ...args: ReadJobArgs<K>): Promise<ReadJobResult<K>> {
+    const release = this.limits.take(auth.session.id, auth.account.id);
+    try {
+      return await this.pool.run(auth.account.id, name, ...args);
+    } catch (error) {
+      if (error instanceof ReadUnavailableError) throw new HttpError(503, UNAVAILABLE_TEXT, { 'retry-after': String(HEAVY_RETRY_AFTER_S) });
+      throw error;
+    } finally {
+      release();
+    }
+  }
+}

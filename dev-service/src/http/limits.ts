@@ -1,0 +1,79 @@
+import { HttpError } from './errors.ts';
+
+/** How much each key (a session, an account) may hold at once. */
+export class Slots {
+  private readonly held = new Map<string, number>();
+
+  constructor(readonly cap: number) {}
+
+  /** Takes one for `key`; false when it already holds `cap`. */
+  tryTake(key: string): boolean {
+    const now = this.held.get(key) ?? 0;
+    if (now >= this.cap) return false;
+    this.held.set(key, now + 1);
+    return true;
+  }
+
+  release(key: string): void {
+    const now = this.held.get(key) ?? 0;
+    if (now <= 1) this.held.delete(key);
+    else this.held.set(key, now - 1);
+  }
+}
+
+export interface Caps {
+  readonly perSession: number;
+  readonly perAccount: number;
+}
+
+/** Heavy reads (log, player and ledger searches, wipe previews) running at once. */
+export const HEAVY_READ_CAPS: Caps = { perSession: 4, perAccount: 12 };
+/** Open live-feed sockets. The app opens one per window. */
+export const LIVE_SOCKET_CAPS: Caps = { perSession: 10, perAccount: 100 };
+/** Seconds a refused caller is asked to wait. */
+export const HEAVY_RETRY_AFTER_S = 1;
+export const LIVE_RETRY_AFTER_S = 15;
+
+export const LIMIT_TEXTS = {
+  sessionBusy: 'Too many lists and searches are loading at once. Try again in a moment.',
+  accountBusy: 'Your account has too many lists and searches loading at once. Try again in a moment.',
+  sessionSockets: 'Too many windows are connected with this sign-in. Close one and try again.',
+  accountSockets: 'Too many windows of your account are connected. Close one and try again.',
+} as const;
+
+export function tooMany(message: string, retryAfterSeconds: number): HttpError {
+  return new HttpError(429, message, { 'retry-after': String(retryAfterSeconds) });
+}
+
+/**
+ * Caps on what one session and one account hold at once. `take` answers the release, or throws 429 with
+ * Retry-After; an operator (no account) is capped per session only.
+ */
+export class SessionAndAccountLimits {
+  private readonly sessions: Slots;
+  private readonly accounts: Slots;
+
+  constructor(
+    caps: Caps,
+    private readonly texts: { readonly session: string; readonly account: string },
+    private readonly retryAfterSeconds: number,
+  ) {
+    this.sessions = new Slots(caps.perSession);
+    this.accounts = new Slots(caps.perAccount);
+  }
+
+  take(sessionId: string, accountId: string | null): () => void {
+    if (!this.sessions.tryTake(sessionId)) throw tooMany(this.texts.session, this.retryAfterSeconds);
+    if (accountId !== null && !this.accounts.tryTake(accountId)) {
+      this.sessions.release(sessionId);
+      throw tooMany(this.texts.account, this.retryAfterSeconds);
+    }
+    let released = false;
+    return () => {
+      if (released) return;
+      released = true;
+      this.sessions.release(sessionId);
+      if (accountId !== null) this.accounts.release(accountId);
+    };
+  }
+}
