@@ -20,11 +20,12 @@ import { build } from 'vite';
 import { deviceIdStorageKey } from '../../ui/core/device-id.ts';
 import { startScreenId } from '../../ui/core/start-screen.ts';
 import { buildUi, chromiumOptions, repoRoot } from '../browser/harness.ts';
+import { tailLine } from './tails.ts';
 
 const { values: options } = parseArgs({ options: { runs: { type: 'string', default: '12' } } });
 const runs = Math.max(10, Number(options.runs));
 const heading = 'Sign in';
-const goals = { startChunkKb: 100, afterStaticMs: 50 };
+const goals = { startChunkKb: 100, afterStaticMs: 50, afterFormMs: 30 };
 
 // The static page: the sign-in heading and nothing to run.
 const staticPage = `<!doctype html><html lang="en"><head><meta charset="UTF-8"><title>Static</title></head>
@@ -260,6 +261,8 @@ try {
         `${compare('sign-in painted (first frame after it)', 'painted')} (goal: at most +${goals.afterStaticMs} ms)`,
         `  the same form as a static page (the start document without its scripts): painted ${figure(form, 'painted').toFixed(1)}, ` +
           `+${(figure(form, 'painted') - figure(plain, 'painted')).toFixed(1)} ms after the static page`,
+        // Each start beside the scriptless form's start of the same round, which ran right after it.
+        `  ${tailLine('sign-in painted after the scriptless form, per round', app.map((run, i) => run.painted - (form[i]?.painted ?? NaN)), { atMost: goals.afterFormMs })}`,
         compare('program took over (the form works)', 'ready'),
         `  React alone mounting the same heading: ${reactReady.toFixed(1)}, +${(reactReady - figure(plain, 'ready')).toFixed(1)} ms ` +
           `after the static page; the program takes over +${(figure(app, 'ready') - reactReady).toFixed(1)} ms after React alone`,
