@@ -11,8 +11,6 @@ const HOUR = 3_600_000;
  * hours before), so that every test start stays cheap.
  */
 const RECENT_STEP_MS = 15 * 60_000;
-/** An outage lasts about an hour on average (chance per slot of coming back). */
-const RECOVERY_CHANCE = 0.25;
 
 /** Share of the evening peak online at an hour of the day (UTC): quiet in the morning, busiest at 20:00. */
 function dailyShape(at: Millis): number {
@@ -30,21 +28,29 @@ function slotTimes(now: Millis): Millis[] {
 }
 
 /**
- * Running or not per slot, newest first: a two-state chain whose share of running slots is about `uptime`, ending
- * in the bot's current state. Slots after the bot was stopped on purpose hold no sample (it was not meant to run).
+ * Running or not per slot, newest first, hour by hour: outages of one to six hours placed at random until the share
+ * of hours it ran matches the bot's uptime, and down now when it is down now. Slots after the bot was stopped on
+ * purpose hold no sample (it was not meant to run).
  */
 function runSeries(bot: Bot, times: readonly Millis[], random: Random): (boolean | null)[] {
   const uptime = Math.min(Math.max((bot.uptime7d ?? 95) / 100, 0), 1);
-  const failChance = uptime >= 1 ? 0 : uptime <= 0 ? 1 : (RECOVERY_CHANCE * (1 - uptime)) / uptime;
-  const wantsToRun = bot.autoJoin || bot.startRequested;
-  const offSince = wantsToRun || bot.lastStateAt === null ? null : bot.lastStateAt;
-  const series: (boolean | null)[] = [];
-  let running = isRunning(bot) || (!wantsToRun && uptime > 0.5);
-  for (const at of times) {
-    series.push(offSince !== null && at >= offSince ? null : running);
-    running = running ? !random.chance(failChance) : random.chance(RECOVERY_CHANCE) || uptime >= 1;
+  const offSince = bot.autoJoin || bot.startRequested || bot.lastStateAt === null ? null : bot.lastStateAt;
+  const meant = (at: Millis) => offSince === null || at < offSince;
+  const hourOf = (at: Millis) => Math.floor(at / HOUR);
+  const hours = [...new Set(times.filter(meant).map(hourOf))];
+  const wanted = Math.round((1 - uptime) * hours.length);
+  const down = new Set<number>();
+  const newest = hours[0];
+  const upNow = isRunning(bot);
+  if (newest !== undefined && offSince === null && !upNow) down.add(newest);
+  // The hour that holds now shows the bot as it is now.
+  const first = upNow ? 1 : 0;
+  for (let tries = 0; down.size < wanted && first < hours.length && tries < 1000; tries += 1) {
+    const from = random.between(first, hours.length - 1);
+    const length = random.between(1, 6);
+    for (let index = from; index < Math.min(hours.length, from + length) && down.size < wanted; index += 1) down.add(hours[index] ?? 0);
   }
-  return series;
+  return times.map((at) => (meant(at) ? !down.has(hourOf(at)) : null));
 }
 
 /**

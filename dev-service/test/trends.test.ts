@@ -92,6 +92,9 @@ describe('trend routes', () => {
     // It crashed a minute ago: the hour that holds now is not all up.
     assert.ok((crashed.values.at(-1) ?? 100) < 100);
     assert.ok(crashed.values.every((value) => value === null || (value >= 0 && value <= 100)));
+    // The demo week agrees with the bot's own 7-day uptime shown beside the strip (91.4%).
+    const known = crashed.values.filter((value): value is number => value !== null);
+    assert.ok(Math.abs(known.reduce((sum, value) => sum + value, 0) / known.length - 91.4) < 1);
   });
 
   test('points per day: 30 days by default, for users who see players', async () => {
