@@ -88,6 +88,16 @@ describe('player directory', () => {
       checked += 1;
     }
     assert.ok(checked > 0, 'some players seen elsewhere have wallets');
+
+    // The boards likewise hold only players seen on the user's servers.
+    for (const board of ['points', 'playtime']) {
+      const entries = (await service.call('GET', `/account/economy/leaderboard?board=${board}`, { token: tokens.fay })).json as { xuid: string }[];
+      const all = (await service.call('GET', `/account/economy/leaderboard?board=${board}`, { token: tokens.anna })).json as { xuid: string }[];
+      assert.ok(entries.length > 0 && entries.length <= all.length);
+      const unseen = all.filter((entry) => elsewhere.some((player) => player.key === `x:${entry.xuid}`));
+      assert.ok(unseen.length > 0, `${board}: the whole board has players seen only elsewhere`);
+      assert.ok(!entries.some((entry) => unseen.some((other) => other.xuid === entry.xuid)), board);
+    }
   });
 
   test('the detail carries servers, tribes, recent commands and moderation', async () => {

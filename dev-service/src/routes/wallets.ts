@@ -11,6 +11,8 @@ import { PLAYTIME_PERIODS } from '../store/wallets.ts';
 
 export const LEDGER_PAGE_SIZE = 50;
 export const BOARD_SIZE = 100;
+/** Entries read for a user limited to some servers, of which those seen on its servers are kept. */
+const SCOPED_BOARD_READ = 1000;
 export const WALLET_LEDGER = 10;
 export const LEDGER_KINDS = ['playtime', 'first_join', 'streak', 'admin', 'kit', 'command', 'pay_in', 'pay_out', 'refund', 'event'] as const;
 
@@ -62,7 +64,12 @@ export function registerWalletRoutes(router: Router, deps: Deps): void {
       requireView(auth);
       const board = oneOf(['points', 'playtime'] as const)(ctx.query.get('board') ?? 'points', 'board');
       const period = oneOf(Object.keys(PLAYTIME_PERIODS))(ctx.query.get('period') ?? 'all', 'period');
-      return ok(store.wallets.board(auth.account.id, board, period, clock.now(), BOARD_SIZE));
+      const scope = auth.user.serverIds;
+      if (scope === null) return ok(store.wallets.board(auth.account.id, board, period, clock.now(), BOARD_SIZE));
+      // A user limited to some servers sees on the boards only the players seen on them.
+      const seen = store.players.keysSeenOn(auth.account.id, scope);
+      const entries = store.wallets.board(auth.account.id, board, period, clock.now(), SCOPED_BOARD_READ);
+      return ok(entries.filter((entry) => seen.has(`x:${entry.xuid}`)).slice(0, BOARD_SIZE));
     }),
   );
 

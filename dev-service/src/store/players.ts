@@ -122,6 +122,14 @@ export class PlayerStore {
     return this.playerFrom(row, servers, scope);
   }
 
+  /** Keys of the account's players seen on any of these servers. */
+  keysSeenOn(accountId: string, serverIds: readonly string[]): Set<string> {
+    if (serverIds.length === 0) return new Set();
+    const rows = this.query(`SELECT DISTINCT key FROM player_servers WHERE account_id = ? AND server_id IN (${serverIds.map(() => '?').join(', ')})`)
+      .all(accountId, ...serverIds) as { key: string }[];
+    return new Set(rows.map((row) => row.key));
+  }
+
   /** Keys of the players online now, for the simulation. */
   onlineKeys(accountId: string): string[] {
     return (this.s.online?.all(accountId) as { key: string }[]).map((row) => row.key);
