@@ -1,10 +1,11 @@
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { after, before, describe, mock, test } from 'node:test';
 import { DEMO } from '../src/demo-data.ts';
 import { bucketsEndingAt, pointsPerDay, TREND_TEXTS } from '../src/routes/trends.ts';
 import { Store, type Bot } from '../src/store.ts';
 import { TREND_KEPT_MS } from '../src/store/trends.ts';
-import { currentSamples } from '../src/trend-sampler.ts';
+import { createClock } from '../src/clock.ts';
+import { currentSamples, TREND_SAMPLE_MS, TrendSampler } from '../src/trend-sampler.ts';
 import { TestService } from './harness.ts';
 
 const MINUTE = 60_000;
@@ -147,6 +148,26 @@ describe('trend samples', () => {
       ['on no server, idle', [bot({ id: 'a', state: 'idle', serverId: null, autoJoin: true })], [], []],
     ];
     for (const [name, bots, players, runs] of cases) assert.deepEqual(currentSamples(bots), { players, runs }, name);
+  });
+
+  test('the sampler samples at start and every 5 minutes of the clock until stopped', () => {
+    mock.timers.enable({ apis: ['setInterval', 'Date'], now: NOW });
+    const store = new Store();
+    try {
+      store.bots.set('b', bot({ id: 'b', serverId: 'srv_a', live: { spawn: 'alive', playerCount: 7, detail: null, rawDetail: null } }));
+      const sampler = new TrendSampler(store, createClock());
+      const range = { from: NOW, stepMs: TREND_SAMPLE_MS, count: 4 };
+      sampler.start();
+      mock.timers.tick(TREND_SAMPLE_MS);
+      mock.timers.tick(TREND_SAMPLE_MS);
+      sampler.stop();
+      mock.timers.tick(TREND_SAMPLE_MS);
+      assert.deepEqual(store.trends.playersOf('srv_a', range), [7, 7, 7, null]);
+      assert.deepEqual(store.trends.runningOf('b', range), [100, 100, 100, null]);
+    } finally {
+      store.close();
+      mock.timers.reset();
+    }
   });
 
   test('buckets average their samples, stay empty without any, and samples older than a week go', () => {
