@@ -1,7 +1,9 @@
 import { Bell } from 'lucide-react';
 import { lazy, Suspense, useState } from 'react';
+import { createPortal } from 'react-dom';
 
 // Both are their own chunks: the start keeps only the bell.
+const FleetNotifier = lazy(() => import('./FleetNotifier.tsx').then((module) => ({ default: module.FleetNotifier })));
 const AttentionNotifier = lazy(() => import('./AttentionNotifier.tsx').then((module) => ({ default: module.AttentionNotifier })));
 const NotificationSettingsDialog = lazy(() =>
   import('./NotificationSettingsDialog.tsx').then((module) => ({ default: module.NotificationSettingsDialog })),
@@ -16,8 +18,9 @@ export function NotificationCorner({ operator }: { operator: boolean }) {
         <Bell size={15} aria-hidden="true" />
       </button>
       <Suspense fallback={null}>
-        {!operator && <AttentionNotifier />}
-        {open && <NotificationSettingsDialog operator={operator} onClose={() => setOpen(false)} />}
+        {operator ? <FleetNotifier /> : <AttentionNotifier />}
+        {/* Over the whole page, not inside the product line whose type it would take on. */}
+        {open && createPortal(<NotificationSettingsDialog operator={operator} onClose={() => setOpen(false)} />, document.body)}
       </Suspense>
     </>
   );
