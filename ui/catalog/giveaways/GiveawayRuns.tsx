@@ -1,3 +1,4 @@
+import { groupedNumber } from '../../core/number-format.ts';
 import type { EventRun } from '../../shared/event-kit/event-run.ts';
 import type { FeedServer } from '../../shared/event-kit/events-feed.ts';
 import { relativeTime } from '../../shared/event-kit/relative-time.ts';
@@ -21,7 +22,7 @@ function Winner({ run, servers }: { run: EventRun; servers: readonly FeedServer[
   return <span className={run.status === 'failed' ? 'tone-text-err' : undefined}>{run.detail}</span>;
 }
 
-const entries: RunColumn = { head: 'Entries', width: 88, cell: (run) => (run.entries ?? 0).toLocaleString() };
+const entries: RunColumn = { head: 'Entries', width: 88, cell: (run) => groupedNumber(run.entries ?? 0) };
 
 /** A giveaway's recent runs: when, how it went, how many entered and who won what. */
 export function GiveawayRuns({ runs, servers }: { runs: readonly EventRun[]; servers: readonly FeedServer[] }) {

@@ -1,6 +1,7 @@
 import { Fragment, useState } from 'react';
 import { Section } from '../../core/blocks/Section.tsx';
 import { TableColumns, type TableColumn } from '../../core/blocks/TableColumns.tsx';
+import { groupedNumber } from '../../core/number-format.ts';
 import { servicePath } from '../../core/service-path.ts';
 import { versionOf } from '../../core/record-version.ts';
 import { useServiceAction } from '../../core/use-service-action.ts';
@@ -131,7 +132,7 @@ export function TeleportsSection({
                       <td className="mono">{[place.x, place.y, place.z].map((value) => Math.round(value)).join(', ')}</td>
                       <td>{place.delaySec === 0 ? 'None' : `${place.delaySec} s`}</td>
                       <td>{cooldownText(place.cooldownSec)}</td>
-                      <td>{place.cost === 0 ? 'Free' : place.cost.toLocaleString()}</td>
+                      <td>{place.cost === 0 ? 'Free' : groupedNumber(place.cost)}</td>
                       <td>{!place.enabled && <span className="teleports-off">Off</span>}</td>
                     </tr>
                   </Fragment>

@@ -4,6 +4,7 @@ import { EmptyState } from '../../core/blocks/EmptyState.tsx';
 import { ErrorBanner } from '../../core/blocks/ErrorBanner.tsx';
 import { PageHeader } from '../../core/blocks/PageHeader.tsx';
 import { useLiveOverview } from '../../core/live-context.ts';
+import { groupedNumber } from '../../core/number-format.ts';
 import type { ServerRecord } from '../../core/overview-types.ts';
 import { useAccess } from '../../core/use-access.ts';
 import { useServiceAction } from '../../core/use-service-action.ts';
@@ -136,7 +137,7 @@ function WipeWork({ limited }: { limited: boolean }) {
                       {kind.wide && <span className="wipe-muted text-12"> {texts.allServersMark}</span>}
                     </span>
                   </label>
-                  {count !== undefined && <span className="wipe-count">{count.toLocaleString()}</span>}
+                  {count !== undefined && <span className="wipe-count">{groupedNumber(count)}</span>}
                   <div className="check-hint">{kind.text}</div>
                 </li>
               );

@@ -1,3 +1,5 @@
+import { groupedNumber } from '../../core/number-format.ts';
+
 /** What a wipe can clear, in the order of the list. `wide`: belongs to the whole account, cleared on every server. */
 export const wipeKinds = [
   { code: 'balances', label: 'Points balances', text: 'Everyone back to 0, daily streaks start again, and the welcome bonus is paid again.', wide: true },
@@ -74,7 +76,7 @@ export function isAccountWide(code: string): boolean {
   return byCode.get(code)?.wide === true;
 }
 
-const grouped = (n: number) => n.toLocaleString();
+const grouped = groupedNumber;
 
 /** "Playtime (1,204), Kit claims (87)": each kind with its count, a missing count as 0. */
 export function countsList(what: readonly string[], counts: WipeCounts): string {

@@ -6,6 +6,7 @@ import { PageHeader } from '../../core/blocks/PageHeader.tsx';
 import { shortBotId } from '../../core/bot-status.ts';
 import { navigate, useAddressQuery } from '../../core/hash-router.ts';
 import { useLiveOverview } from '../../core/live-context.ts';
+import { groupedNumber } from '../../core/number-format.ts';
 import { useServiceData } from '../../core/use-service-data.ts';
 import { PagerBar } from '../../shared/pager/Pager.tsx';
 import { SearchBox } from '../../shared/lists/SearchBox.tsx';
@@ -65,7 +66,7 @@ export function LogsScreen() {
   const chosen = filters.types;
   const countedKinds = chosen.length > 0 ? offered.filter((kind) => chosen.includes(kind)) : offered;
   const total = counts.counts === null ? null : countedKinds.reduce((sum, kind) => sum + (counts.counts?.[kind] ?? 0), 0);
-  const status = total === null || shown === undefined ? 'Loading…' : `${total.toLocaleString()} ${active ? 'match' : 'logged'}. Newest first.`;
+  const status = total === null || shown === undefined ? 'Loading…' : `${groupedNumber(total)} ${active ? 'match' : 'logged'}. Newest first.`;
 
   const toggleKind = (kind: string) => {
     const next = chosen.includes(kind) ? chosen.filter((each) => each !== kind) : [...chosen, kind];
@@ -101,7 +102,7 @@ export function LogsScreen() {
               offered.map((kind) => (
                 <button key={kind} type="button" className="chip" aria-pressed={chosen.includes(kind)} onClick={() => toggleKind(kind)}>
                   {logKindLabel(kind)}
-                  {counts.counts !== null && <span className="chip-count">{(counts.counts[kind] ?? 0).toLocaleString()}</span>}
+                  {counts.counts !== null && <span className="chip-count">{groupedNumber(counts.counts[kind] ?? 0)}</span>}
                 </button>
               ))}
           </div>

@@ -1,4 +1,5 @@
 import { activityText, shortBotId } from '../../core/bot-status.ts';
+import { groupedNumber } from '../../core/number-format.ts';
 import type { Tone } from '../../core/tone.ts';
 import { changeActionLabel } from '../../shared/history/history-labels.ts';
 
@@ -64,7 +65,7 @@ function lookup<T>(table: Readonly<Record<string, T>>, key: string): T | null {
 }
 
 /** The entry's line, detail and badge, by kind; an unknown kind shows its detail text, if any. */
-export function entryWords(entry: LogEntry, format: (n: number) => string = (n) => n.toLocaleString()): EntryWords {
+export function entryWords(entry: LogEntry, format: (n: number) => string = groupedNumber): EntryWords {
   const data = entry.data ?? {};
   switch (entry.type) {
     case 'bot': {

@@ -4,6 +4,7 @@ import { ErrorBanner } from '../../core/blocks/ErrorBanner.tsx';
 import { ListWithPanel } from '../../core/blocks/ListWithPanel.tsx';
 import { PageHeader } from '../../core/blocks/PageHeader.tsx';
 import { useLiveOverview } from '../../core/live-context.ts';
+import { groupedNumber } from '../../core/number-format.ts';
 import { useOpenRequest } from '../../core/open-request.ts';
 import { useAccess } from '../../core/use-access.ts';
 import { useServiceData } from '../../core/use-service-data.ts';
@@ -62,7 +63,7 @@ function Players() {
   const active = filtersActive(q, status, serverId);
   const pages = data ? playerPageCount(data.total, data.pageSize) : 1;
   const chosen = data?.players.find((player) => player.key === selected);
-  const statusLine = data ? `${data.onlineNow.toLocaleString()} online now. ${data.total.toLocaleString()} ${active ? 'match' : 'seen'} on your servers.` : 'Loading…';
+  const statusLine = data ? `${groupedNumber(data.onlineNow)} online now. ${groupedNumber(data.total)} ${active ? 'match' : 'seen'} on your servers.` : 'Loading…';
   const toggle = (key: string) => setSelected((current) => (current === key ? null : key));
   // The palette opens a player through the address; the panel loads the player by key.
   useOpenRequest((key) => key, setSelected);

@@ -1,4 +1,5 @@
 import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { groupedNumber } from '../../core/number-format.ts';
 import type { Catalog, CatalogItem } from './catalog-types.ts';
 import { ItemIcon } from './ItemIcon.tsx';
 import { itemIndex, searchItems } from './item-search.ts';
@@ -42,7 +43,7 @@ export function ItemPicker({ catalog, onPick, onClose }: ItemPickerProps) {
           onClick={() => setCategory((chosen) => (chosen === chip.category ? null : chip.category))}
         >
           {chip.category}
-          <span className="chip-count">{chip.count.toLocaleString()}</span>
+          <span className="chip-count">{groupedNumber(chip.count)}</span>
         </button>
       ))}
     </div>
@@ -66,7 +67,7 @@ export function ItemPicker({ catalog, onPick, onClose }: ItemPickerProps) {
         result={result}
         query={query}
         loadingText={pickerTexts.loadingItems}
-        countText={(count) => count.toLocaleString()}
+        countText={groupedNumber}
         gridClass="picker-grid"
         cell={(item, position) => <ItemCell key={item.blueprint} item={item} first={position === 0} onPick={pick} />}
       />

@@ -1,6 +1,7 @@
 import { NumberField } from '../../core/blocks/NumberField.tsx';
 import { RemoveButton } from '../../core/blocks/RemoveButton.tsx';
 import { TableColumns, type TableColumn } from '../../core/blocks/TableColumns.tsx';
+import { groupedNumber } from '../../core/number-format.ts';
 import type { Catalog } from '../catalog/catalog-types.ts';
 import { ItemIcon } from '../catalog/ItemIcon.tsx';
 import { itemName } from '../catalog/naming.ts';
@@ -31,7 +32,7 @@ const columns: readonly TableColumn[] = [
 /** "Sends as 5 commands of up to 2,000" for a row that needs more than one command, else null. */
 export function sendsAs(item: KitItem): string | null {
   const commands = itemCommands(item);
-  return commands > 1 ? `Sends as ${commands.toLocaleString()} commands of up to ${(item.stack ?? item.qty).toLocaleString()}` : null;
+  return commands > 1 ? `Sends as ${groupedNumber(commands)} commands of up to ${groupedNumber(item.stack ?? item.qty)}` : null;
 }
 
 /** The item rows of a kit or a loot-pool entry, each with its fields and a remove button. */

@@ -1,6 +1,8 @@
 // An item row of a kit (also of a loot-pool entry): which item, how many, of what quality, and how the bot hands
 // it over.
 
+import { groupedNumber } from '../../core/number-format.ts';
+
 export interface KitItem {
   /** The item's blueprint path (the catalog's identity of it). */
   blueprint: string;
@@ -38,5 +40,5 @@ export function claimCommands(items: readonly Pick<KitItem, 'qty' | 'stack'>[]):
 
 /** A count with its noun: "1 command", "2,000 commands". */
 export function counted(count: number, singular: string, plural = `${singular}s`): string {
-  return `${count.toLocaleString()} ${count === 1 ? singular : plural}`;
+  return `${groupedNumber(count)} ${count === 1 ? singular : plural}`;
 }
