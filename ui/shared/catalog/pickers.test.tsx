@@ -4,6 +4,7 @@ import { useState } from 'react';
 import { describe, expect, it, vi } from 'vitest';
 import type { Catalog, CatalogItem } from './catalog-types.ts';
 import { DinoPicker } from './DinoPicker.tsx';
+import { categoryIcon, iconCategories } from './category-icons.ts';
 import { ItemIcon } from './ItemIcon.tsx';
 import { ItemPicker } from './ItemPicker.tsx';
 import { StoredItemName } from './StoredItemName.tsx';
@@ -122,24 +123,38 @@ describe('DinoPicker', { timeout: 20_000 }, () => {
 describe('ItemIcon', () => {
   const item: CatalogItem = { name: 'Aberrant Sword Skin', className: 'S', blueprint: '/Game/S.S', category: 'Skin', icon: 'icons/HUD_ElementSword_Icon.webp' };
 
-  it('shows the icon lazily with empty alternative text, and an empty tile of the same kind without one', () => {
+  it('shows the icon lazily with empty alternative text, and without one the line icon of its category, tinted', () => {
     const { container } = render(
       <>
         <ItemIcon item={item} />
         <ItemIcon item={{ ...item, icon: null }} />
+        <ItemIcon item={{ ...item, icon: null, category: 'Weapon' }} />
       </>,
     );
-    const [withIcon, without] = container.querySelectorAll('.item-icon');
+    const [withIcon, skin, weapon] = container.querySelectorAll('.item-icon');
     const image = withIcon?.querySelector('img');
     expect(image).toHaveAttribute('src', 'ark/icons/HUD_ElementSword_Icon.webp');
     expect(image).toHaveAttribute('loading', 'lazy');
     expect(image).toHaveAttribute('alt', '');
-    expect(without?.querySelector('img')).toBeNull();
+    expect(withIcon?.querySelector('svg')).toBeNull();
+    expect(skin?.querySelector('img')).toBeNull();
+    expect(skin).toHaveClass('item-icon-skin');
+    expect(weapon).toHaveClass('item-icon-weapon');
+    // Two categories, two different pictures.
+    expect(skin?.querySelector('svg')?.innerHTML).toBeTruthy();
+    expect(skin?.querySelector('svg')?.innerHTML).not.toBe(weapon?.querySelector('svg')?.innerHTML);
+  });
+
+  it('every category of the shipped catalog has an icon of its own', () => {
+    const categories = new Set(catalog.items.map((each) => each.category));
+    expect([...categories].filter((category) => !iconCategories.includes(category))).toEqual([]);
+    expect(new Set(iconCategories.map((category) => categoryIcon(category).Icon)).size).toBe(iconCategories.length);
   });
 
   it('a stored blueprint the catalog lacks shows its class name with an empty tile', () => {
     const { container } = render(<StoredItemName catalog={catalog} blueprint="/Game/Mods/X/PrimalItem_Gone.PrimalItem_Gone" />);
     expect(container.textContent).toBe('PrimalItem_Gone');
     expect(container.querySelector('.item-icon img')).toBeNull();
+    expect(container.querySelector('.item-icon svg')).toBeNull();
   });
 });
