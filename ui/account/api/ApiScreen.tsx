@@ -43,11 +43,11 @@ interface MadeKey {
 }
 
 const keyColumns: readonly TableColumn[] = [
-  { label: 'Key' },
-  { label: 'Can' },
-  { label: 'Servers', className: 'api-col-servers' },
-  { label: 'Last used', className: 'api-col-when' },
-  { label: 'Status', className: 'api-col-status' },
+  { label: 'Key', minWidth: 120 },
+  { label: 'Can', width: '24%' },
+  { label: 'Servers', width: 90, minWidth: 64 },
+  { label: 'Last used', width: 170, minWidth: 96 },
+  { label: 'Status', width: 100, minWidth: 80 },
 ];
 
 function KeyRows({ keys, chosen, onChoose }: { keys: readonly ApiKey[] | undefined; chosen: string | null; onChoose: (id: string) => void }) {

@@ -8,12 +8,12 @@ import { accountTexts } from './account-texts.ts';
 import { TimeLeftText } from './TimeLeftText.tsx';
 
 const columns: readonly TableColumn[] = [
-  { label: accountTexts.columnCustomer },
-  { label: accountTexts.columnOwner, colClass: 'accounts-col-owner' },
-  { label: accountTexts.columnPlan, colClass: 'accounts-col-plan' },
-  { label: accountTexts.columnTimeLeft, colClass: 'accounts-col-time' },
-  { label: accountTexts.columnBots, colClass: 'accounts-col-bots', className: 'accounts-number' },
-  { label: accountTexts.columnStatus, colClass: 'accounts-col-status' },
+  { label: accountTexts.columnCustomer, minWidth: 120 },
+  { label: accountTexts.columnOwner, width: '16%' },
+  { label: accountTexts.columnPlan, width: 80, minWidth: 64 },
+  { label: accountTexts.columnTimeLeft, width: 124, minWidth: 96 },
+  { label: accountTexts.columnBots, width: 56, className: 'accounts-number' },
+  { label: accountTexts.columnStatus, width: 104, minWidth: 88 },
 ];
 
 /** The customer accounts in the service's order; a click toggles the account's panel, Enter opens it. */

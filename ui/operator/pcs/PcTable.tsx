@@ -123,12 +123,13 @@ function PcRow({ pc, at, question, rename, actions, onAsk, onRename }: { pc: PcR
   );
 }
 
+// Connection is wide enough for the "Not connected" badge with the cells' spacing.
 const columns: readonly TableColumn[] = [
   { label: 'PC', minWidth: 150 },
-  { label: 'Connection', width: 130 },
+  { label: 'Connection', width: 136 },
   { label: 'Bots', width: 70, minWidth: 56, className: 'pcs-number' },
   { label: 'Launching', width: 160, minWidth: 96 },
-  { label: 'Load', width: 150, minWidth: 88 },
+  { label: 'Load', width: 150, minWidth: 84 },
   { label: 'Last seen', width: 150, minWidth: 96 },
   { label: 'Actions', width: 150, minWidth: 110, hiddenLabel: true },
 ];

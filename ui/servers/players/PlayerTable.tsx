@@ -5,10 +5,10 @@ import { ShortTimeStamp } from '../../shared/ShortTimeStamp.tsx';
 import { displayName, earlierTribes, type PlayerSummary } from './player-rules.ts';
 
 const columns: readonly TableColumn[] = [
-  { label: 'Player' },
+  { label: 'Player', minWidth: 120 },
   { label: 'Tribe', width: '22%' },
   { label: 'Servers', width: '24%' },
-  { label: 'Last seen', width: 150 },
+  { label: 'Last seen', width: 150, minWidth: 96 },
 ];
 
 function PlayerRow({ player, selected, onSelect }: { player: PlayerSummary; selected: boolean; onSelect: (key: string) => void }) {
