@@ -44,9 +44,12 @@ for (let pass = 0; pass < 60; pass++) {
 }
 times.sort((a, b) => a - b);
 const at = (share: number) => (times[Math.min(times.length - 1, Math.floor(share * times.length))] ?? 0).toFixed(3);
+// The goal is judged by the 95th percentile, as single keys on a busy machine scatter.
+const p95 = Number(at(0.95));
 console.log(
-  `palette search, ${items.length + records.length + actions.length} entries (5,000 bots, 2,000 players), ${times.length} keystrokes: ` +
-    `median ${at(0.5)} ms, p95 ${at(0.95)} ms, worst ${(times.at(-1) ?? 0).toFixed(3)} ms`,
+  `palette search, ${items.length + records.length + actions.length} entries (5,000 bots, 2,000 players), per keystroke: ` +
+    `median ${at(0.5)} ms, p95 ${at(0.95)} ms, worst ${(times.at(-1) ?? 0).toFixed(3)} ms ` +
+    `(n=${times.length}, middle half ${at(0.25)} to ${at(0.75)} ms); goal p95 at most 2 ms: ${p95 <= 2 ? 'met' : 'NOT met'}`,
 );
 
 describe('palette search per keystroke', () => {
