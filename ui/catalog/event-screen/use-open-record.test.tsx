@@ -4,7 +4,7 @@ import { serviceBaseUrl } from '../../core/service-address.ts';
 import { stubService, type Answer, type RecordedCall } from '../../core/testing/fake-service.ts';
 import { settle } from '../../core/testing/settle.ts';
 import { withSession } from '../../core/testing/session-wrapper.tsx';
-import { useServiceAction } from '../../core/use-service-action.ts';
+import { useServiceAction, type ServiceActions } from '../../core/use-service-action.ts';
 import { useOpenRecord } from './use-open-record.ts';
 import { useRunNow } from './use-run-now.ts';
 
@@ -27,19 +27,22 @@ function heldService() {
   };
 }
 
+/** The open-record options of a thing list at /things. */
+const thingOptions = (actions: ServiceActions) => ({
+  actions,
+  collectionPath: '/things',
+  recordPath: (id: string) => `/things/${id}`,
+  newDraft: () => ({ name: '' }),
+  draftOf: ({ name }: Thing) => ({ name }),
+  bodyOf: (draft: Draft) => ({ name: draft.name.trim() }),
+  beforeSend: () => undefined,
+});
+
 function renderEditing() {
   return renderHook(
     () => {
       const actions = useServiceAction();
-      const editing = useOpenRecord<Thing, Draft>({
-        actions,
-        collectionPath: '/things',
-        recordPath: (id) => `/things/${id}`,
-        newDraft: () => ({ name: '' }),
-        draftOf: ({ name }) => ({ name }),
-        bodyOf: (draft) => ({ name: draft.name.trim() }),
-        beforeSend: () => undefined,
-      });
+      const editing = useOpenRecord<Thing, Draft>(thingOptions(actions));
       const runNow = useRunNow(editing.open, { actions, runPath: (id) => `/things/${id}/run`, beforeSend: () => undefined, onRefused: () => undefined });
       return { editing, runNow };
     },
@@ -118,18 +121,7 @@ describe('the open record and versions saved elsewhere', () => {
     const reload = vi.fn();
     const view = renderHook(
       ({ records }: { records: readonly Versioned[] }) => {
-        const actions = useServiceAction();
-        return useOpenRecord<Versioned, Draft>({
-          actions,
-          collectionPath: '/things',
-          recordPath: (id) => `/things/${id}`,
-          newDraft: () => ({ name: '' }),
-          draftOf: ({ name }) => ({ name }),
-          bodyOf: (draft) => ({ name: draft.name.trim() }),
-          beforeSend: () => undefined,
-          records,
-          reload,
-        });
+        return useOpenRecord<Versioned, Draft>({ ...thingOptions(useServiceAction()), records, reload });
       },
       { initialProps: { records: first }, wrapper: withSession() },
     );
