@@ -1,10 +1,8 @@
-import { X } from 'lucide-react';
-import { useId, useRef, useState, useSyncExternalStore, type KeyboardEvent } from 'react';
+import { useState, useSyncExternalStore } from 'react';
 import { Switch } from '../blocks/Switch.tsx';
-import { useDialogFocus } from '../palette/use-dialog-focus.ts';
+import { ModalDialog } from '../palette/ModalDialog.tsx';
 import { browserPermission } from './deliver.ts';
 import { attentionStates, notificationSettings, subscribeNotificationSettings, writeNotificationSettings, type NotificationSettings } from './notification-settings.ts';
-import '../palette/palette.css';
 import './notifications.css';
 
 export const notificationTexts = {
@@ -35,96 +33,75 @@ export function NotificationSettingsDialog({ operator, onClose }: { operator: bo
   const settings = useSyncExternalStore(subscribeNotificationSettings, notificationSettings);
   const change = (edit: Partial<NotificationSettings>) => writeNotificationSettings({ ...settings, ...edit });
   const [permission, setPermission] = useState(browserPermission);
-  const dialog = useRef<HTMLDivElement>(null);
-  const close = useRef<HTMLButtonElement>(null);
-  const titleId = useId();
-  useDialogFocus(dialog, close);
   const on = operator ? settings.fleet : settings.enabled;
 
-  const onKey = (event: KeyboardEvent<HTMLDivElement>) => {
-    if (event.key !== 'Escape') return;
-    event.preventDefault();
-    event.stopPropagation();
-    onClose();
-  };
-
   return (
-    <div className="palette-backdrop" onMouseDown={(event) => event.target === event.currentTarget && onClose()}>
-      <div ref={dialog} className="panel shortcuts notification-settings" role="dialog" aria-modal="true" aria-labelledby={titleId} onKeyDown={onKey}>
-        <div className="shortcuts-head">
-          <h2 id={titleId} className="shortcuts-title">
-            {notificationTexts.title}
-          </h2>
-          <button ref={close} type="button" className="button button-quiet button-icon" aria-label="Close" title="Close" onClick={onClose}>
-            <X size={16} aria-hidden="true" />
-          </button>
-        </div>
-        <div className="notification-settings-body">
-          <div className="notification-switch-row">
-            <div>
-              <div className="notification-switch-title">{operator ? notificationTexts.fleet : notificationTexts.enabled}</div>
-              <div className="check-hint notification-hint">{operator ? notificationTexts.fleetHint : notificationTexts.enabledHint}</div>
-            </div>
-            <Switch
-              checked={on}
-              label={operator ? notificationTexts.fleet : notificationTexts.enabled}
-              onChange={(next) => change(operator ? { fleet: next } : { enabled: next })}
-            />
+    <ModalDialog title={notificationTexts.title} className="notification-settings" onClose={onClose}>
+      <div className="notification-settings-body">
+        <div className="notification-switch-row">
+          <div>
+            <div className="notification-switch-title">{operator ? notificationTexts.fleet : notificationTexts.enabled}</div>
+            <div className="check-hint notification-hint">{operator ? notificationTexts.fleetHint : notificationTexts.enabledHint}</div>
           </div>
-          {permission === 'default' && (
-            <button
-              type="button"
-              className="button button-secondary button-small"
-              onClick={() => void Notification.requestPermission().then(() => setPermission(browserPermission()))}
-            >
-              {notificationTexts.allow}
-            </button>
-          )}
-          {permission === 'denied' && <p className="notification-note">{notificationTexts.blocked}</p>}
-          {permission === 'unsupported' && <p className="notification-note">{notificationTexts.unsupported}</p>}
-          {!operator && (
-            <fieldset className="notification-fieldset" disabled={!on}>
-              <legend className="notification-legend">{notificationTexts.states}</legend>
-              {attentionStates.map((state) => (
-                <label key={state} className="check">
-                  <input
-                    type="checkbox"
-                    checked={settings.states[state]}
-                    onChange={(event) => change({ states: { ...settings.states, [state]: event.target.checked } })}
-                  />
-                  {state}
-                </label>
-              ))}
-            </fieldset>
-          )}
-          <fieldset className="notification-fieldset" disabled={!on}>
-            <legend className="visually-hidden">{notificationTexts.quiet}</legend>
-            <label className="check">
-              <input type="checkbox" checked={settings.quiet.on} onChange={(event) => change({ quiet: { ...settings.quiet, on: event.target.checked } })} />
-              {notificationTexts.quiet}
-            </label>
-            <div className="notification-quiet">
-              {(['from', 'to'] as const).map((end) => (
-                <label key={end} className="notification-time">
-                  {end === 'from' ? 'From' : 'To'}
-                  <input
-                    className="text-field"
-                    type="time"
-                    disabled={!settings.quiet.on}
-                    value={timeText(settings.quiet[end])}
-                    onChange={(event) => {
-                      const minutes = minutesOf(event.target.value);
-                      if (minutes !== null) change({ quiet: { ...settings.quiet, [end]: minutes } });
-                    }}
-                  />
-                </label>
-              ))}
-            </div>
-            <div className="check-hint notification-hint">{notificationTexts.quietHint}</div>
-          </fieldset>
-          <p className="notification-note">{notificationTexts.device}</p>
+          <Switch
+            checked={on}
+            label={operator ? notificationTexts.fleet : notificationTexts.enabled}
+            onChange={(next) => change(operator ? { fleet: next } : { enabled: next })}
+          />
         </div>
+        {permission === 'default' && (
+          <button
+            type="button"
+            className="button button-secondary button-small"
+            onClick={() => void Notification.requestPermission().then(() => setPermission(browserPermission()))}
+          >
+            {notificationTexts.allow}
+          </button>
+        )}
+        {permission === 'denied' && <p className="notification-note">{notificationTexts.blocked}</p>}
+        {permission === 'unsupported' && <p className="notification-note">{notificationTexts.unsupported}</p>}
+        {!operator && (
+          <fieldset className="notification-fieldset" disabled={!on}>
+            <legend className="notification-legend">{notificationTexts.states}</legend>
+            {attentionStates.map((state) => (
+              <label key={state} className="check">
+                <input
+                  type="checkbox"
+                  checked={settings.states[state]}
+                  onChange={(event) => change({ states: { ...settings.states, [state]: event.target.checked } })}
+                />
+                {state}
+              </label>
+            ))}
+          </fieldset>
+        )}
+        <fieldset className="notification-fieldset" disabled={!on}>
+          <legend className="visually-hidden">{notificationTexts.quiet}</legend>
+          <label className="check">
+            <input type="checkbox" checked={settings.quiet.on} onChange={(event) => change({ quiet: { ...settings.quiet, on: event.target.checked } })} />
+            {notificationTexts.quiet}
+          </label>
+          <div className="notification-quiet">
+            {(['from', 'to'] as const).map((end) => (
+              <label key={end} className="notification-time">
+                {end === 'from' ? 'From' : 'To'}
+                <input
+                  className="text-field"
+                  type="time"
+                  disabled={!settings.quiet.on}
+                  value={timeText(settings.quiet[end])}
+                  onChange={(event) => {
+                    const minutes = minutesOf(event.target.value);
+                    if (minutes !== null) change({ quiet: { ...settings.quiet, [end]: minutes } });
+                  }}
+                />
+              </label>
+            ))}
+          </div>
+          <div className="check-hint notification-hint">{notificationTexts.quietHint}</div>
+        </fieldset>
+        <p className="notification-note">{notificationTexts.device}</p>
       </div>
-    </div>
+    </ModalDialog>
   );
 }
