@@ -5,10 +5,10 @@ import { historyColumns, HistoryTable } from './HistoryTable.tsx';
 
 const columns = historyColumns([
   { label: 'User', width: '18%' },
-  // Room for the "New device" badge under a cut name; the result badges need the whole 150 px.
+  // Room for the "New device" badge under a cut name, an IPv4 address and the longest result badge.
   { label: 'Computer', minWidth: 132 },
-  { label: 'Network', width: 150, minWidth: 92 },
-  { label: 'Result', width: 150 },
+  { label: 'Network', width: 150, minWidth: 100 },
+  { label: 'Result', width: 150, minWidth: 140 },
 ]);
 
 /** Sign-in attempts, newest first; placeholder rows while there is no list yet. */
@@ -23,7 +23,11 @@ export function SignInTable({ records, showAccount = false }: { records: readonl
               <td>
                 <ShortTimeStamp at={record.at} />
               </td>
-              {showAccount && <td className="cell-ellipsis">{record.account ? record.account : <span className="muted">—</span>}</td>}
+              {showAccount && (
+                <td className="cell-ellipsis" title={record.account || undefined}>
+                  {record.account ? record.account : <span className="muted">—</span>}
+                </td>
+              )}
               <td className="cell-ellipsis mono text-12" title={record.username}>
                 {record.username}
               </td>
@@ -38,7 +42,9 @@ export function SignInTable({ records, showAccount = false }: { records: readonl
                   {record.newDevice && <StatusBadge label="New device" tone="warn" />}
                 </div>
               </td>
-              <td className="cell-ellipsis mono text-12">{record.ip ? record.ip : '—'}</td>
+              <td className="cell-ellipsis mono text-12" title={record.ip || undefined}>
+                {record.ip ? record.ip : '—'}
+              </td>
               <td>
                 <span title={record.ok ? undefined : (record.reason ?? undefined)}>
                   <StatusBadge {...result} />
