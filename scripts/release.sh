@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds a release of the program, signs it with minisign and writes the update manifest.
+# Builds a release of the program for Linux (the executable) and Windows (the NSIS installer,
+# cross-built by scripts/build-windows.sh), signs both with minisign and writes the update
+# manifest, which lists each file under its platform key, so each program only finds its own.
 #
-#   scripts/release.sh VERSION [--out DIR] [--notes TEXT] [--base-url URL] [--key SECRET_KEY]
+#   scripts/release.sh VERSION [--out DIR] [--notes TEXT] [--base-url URL] [--key SECRET_KEY] [--linux-only]
 #
 # The secret key never lives in the repository. By default it is ~/.config/quillon/release.key
 # (made on first use, without a password, with its public half beside it as release.pub);
@@ -18,12 +20,14 @@ key="$key_dir/release.key"
 out="build/updates"
 notes=""
 base_url=""
+windows=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --out) out=$2; shift 2 ;;
     --notes) notes=$2; shift 2 ;;
     --base-url) base_url=$2; shift 2 ;;
     --key) key=$2; shift 2 ;;
+    --linux-only) windows=0; shift ;;
     *) echo "release: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -54,16 +58,31 @@ file="quillon-$version-linux-x86_64"
 cp "$build_dir/quillon" "$out/$file"
 minisign -S -s "$key" -m "$out/$file" -x "$out/$file.minisig" -t "quillon $version linux-x86_64" >/dev/null
 
-QUILLON_MANIFEST_OUT="$out/latest.json" node - "$version" "$notes" "$base_url/download/app/$file" "$out/$file.minisig" <<'JS'
+# Platform key, file: one line per build in the manifest.
+entries=("linux-x86_64-executable" "$file")
+
+if [ "$windows" -eq 1 ]; then
+  windows_build="build-windows-release"
+  QUILLON_WINDOWS_OUT="$windows_build" QUILLON_WINDOWS_CONFIGURE="-DQUILLON_VERSION=$version \
+-DQUILLON_UPDATE_PUBLIC_KEY=$public_key -DQUILLON_SERVICE_BASE_URL=$settings_url" \
+    scripts/build-windows.sh --target quillon-installer
+  windows_file="quillon-setup-$version.exe"
+  cp "$windows_build/$windows_file" "$out/$windows_file"
+  minisign -S -s "$key" -m "$out/$windows_file" -x "$out/$windows_file.minisig" -t "quillon $version windows-x86_64" >/dev/null
+  entries+=("windows-x86_64-nsis" "$windows_file")
+fi
+
+QUILLON_MANIFEST_OUT="$out/latest.json" node - "$version" "$notes" "$base_url/download/app" "$out" "${entries[@]}" <<'JS'
 const fs = require('node:fs');
-const [version, notes, url, signatureFile] = process.argv.slice(2);
-const signature = fs.readFileSync(signatureFile).toString('base64');
-const manifest = {
-  version,
-  notes: notes || null,
-  pub_date: new Date().toISOString(),
-  platforms: { 'linux-x86_64-executable': { url, signature } },
-};
+const path = require('node:path');
+const [version, notes, downloads, folder, ...entries] = process.argv.slice(2);
+const platforms = {};
+for (let i = 0; i < entries.length; i += 2) {
+  const [key, file] = [entries[i], entries[i + 1]];
+  const signature = fs.readFileSync(path.join(folder, `${file}.minisig`)).toString('base64');
+  platforms[key] = { url: `${downloads}/${file}`, signature };
+}
+const manifest = { version, notes: notes || null, pub_date: new Date().toISOString(), platforms };
 fs.writeFileSync(process.env.QUILLON_MANIFEST_OUT, JSON.stringify(manifest, null, 2) + '\n');
 JS
-echo "release: $out/$file and $out/latest.json (scripts/run.sh serves build/updates to the program)"
+echo "release: ${entries[*]} in $out, with $out/latest.json (scripts/run.sh serves build/updates to the program)"

@@ -4,14 +4,35 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+
+# The Windows build compiles brotli and libsodium from Debian's source packages (apt-get source),
+# which needs the source lists beside the binary ones: added once, from the same Debian mirrors.
+source_list=/etc/apt/sources.list.d/quillon-debian-sources.sources
+if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  sources=$(
+    for file in /etc/apt/sources.list.d/*.sources; do
+      [ -f "$file" ] && grep -q 'debian' "$file" && sed -E 's/^Types:.*/Types: deb-src/' "$file" && echo
+    done
+    if [ -f /etc/apt/sources.list ]; then
+      sed -nE 's/^deb (.*debian.*)$/deb-src \1/p' /etc/apt/sources.list
+    fi
+  )
+  if [ -n "$sources" ]; then
+    echo "setup: adding Debian's source package lists ($source_list)"
+    if grep -q '^deb-src ' <<<"$sources"; then source_list=/etc/apt/sources.list.d/quillon-debian-sources.list; fi
+    printf '%s\n' "$sources" | "${sudo[@]}" tee "$source_list" >/dev/null
+    "${sudo[@]}" apt-get update -q
+  fi
+fi
+
 mapfile -t wanted < <(grep -vE '^[[:space:]]*(#|$)' scripts/debian-packages.txt)
 missing=()
 for package in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
 if ((${#missing[@]})); then
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   echo "setup: installing ${#missing[@]} Debian packages: ${missing[*]}"
   "${sudo[@]}" apt-get update -q
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up and runs every test: C++ units, the real secret store, the host window under Xvfb,
 # the UI units, the local service, the browser end-to-end tests, the whole host under the
-# sanitizers (window tests included) and a short run of each fuzzer.
+# sanitizers (window tests included), a short run of each fuzzer, and the Windows build with its
+# tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,6 +29,7 @@ suite "browser end to end" npm run --silent test:e2e
 
 suite "sanitizers (whole host under ASan + UBSan, bridge and runner under TSan)" scripts/sanitize.sh
 suite "fuzzers" scripts/fuzz.sh
+suite "Windows build, its tests under Wine" sh -c 'scripts/build-windows.sh && ctest --test-dir build-windows --output-on-failure --timeout 300'
 
 echo
 echo "suites: $passed passed, 0 failed"

@@ -7,6 +7,7 @@
 
 #include "archive_fixture.hpp"
 #include "core/app.hpp"
+#include "core/computer_name.hpp"
 #include "core/host_commands.hpp"
 #include "fake_secret_backend.hpp"
 
@@ -90,7 +91,9 @@ TEST_F(AppTest, WiresEveryCommandTheSchemeAndTheStores) {
   EXPECT_EQ(std::string(start.body.begin(), start.body.end()), "START");
   EXPECT_NE(start.headers[2].second.find("connect-src"), std::string::npos) << start.headers[2].second;
 
-  EXPECT_EQ(call(*app, R"({"command":"computer_name"})").payload, "\"pc\"");
+  // The system's own name answers only where the environment names no computer (Windows always does).
+  const auto named = environment_variable("COMPUTERNAME").value_or(environment_variable("HOSTNAME").value_or("pc"));
+  EXPECT_EQ(call(*app, R"({"command":"computer_name"})").payload, Json(named).dump());
   EXPECT_TRUE(call(*app, R"({"command":"secret_set","args":{"name":"session","value":"s"}})").ok);
   EXPECT_EQ(secrets.entries.at("session.Fenwarden|session"), "s");
   // No update key in this build: the check answers "nothing newer" without asking the network.
