@@ -2,6 +2,8 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { DEMO } from '../src/demo-data.ts';
 import { DEMO_VOLUMES } from '../src/demo-history.ts';
+import { Store } from '../src/store.ts';
+import type { Player } from '../src/store/players.ts';
 import { TestService } from './harness.ts';
 
 interface PlayerList {
@@ -100,6 +102,19 @@ describe('player directory', () => {
     }
   });
 
+  test("a limited user's points history holds only players seen on its servers; the owner's holds everyone", async () => {
+    const ledger = async (user: string, query: string) => {
+      const answer = await service.call('GET', `/account/economy/ledger?page=0${query}`, { token: tokens[user] });
+      assert.equal(answer.status, 200, answer.text);
+      return answer.json as { total: number; rows: unknown[] };
+    };
+    for (const query of ['', '&reason=playtime']) {
+      const [limited, whole] = [await ledger('fay', query), await ledger('anna', query)];
+      assert.ok(limited.total > 0 && limited.total < whole.total, `${query}: ${limited.total} of ${whole.total}`);
+    }
+    assert.equal((await ledger('anna', '')).total, DEMO_VOLUMES.ledgerEntries);
+  });
+
   test('the detail carries servers, tribes, recent commands and moderation', async () => {
     const first = (await list('anna', '?q=&status=all&page=0')).players[0];
     const answer = await service.call('GET', `/account/players/detail?key=${encodeURIComponent(first?.key ?? '')}`, { token: tokens.anna });
@@ -108,5 +123,63 @@ describe('player directory', () => {
     assert.equal(detail.key, first?.key);
     assert.ok(detail.servers.length > 0);
     assert.ok(Array.isArray(detail.requests) && Array.isArray(detail.actions) && Array.isArray(detail.tribes));
+  });
+});
+
+describe("a limited user's search and points history", () => {
+  const ACCOUNT = 'acc_one';
+  const NOW = Date.parse('2026-03-14T12:00:00Z');
+  const seenOn = (key: string, gamertag: string, servers: [serverId: string, tribe: string][]): Player => ({
+    key,
+    xuid: key.slice(2),
+    gamertag,
+    name: gamertag,
+    tribe: servers[servers.length - 1]?.[1] ?? null,
+    online: false,
+    firstSeen: NOW - 1000,
+    lastSeen: NOW,
+    tribes: servers.map(([serverId, tribe]) => ({ tribe, serverId, current: true, firstSeen: NOW - 1000, lastSeen: NOW })),
+    servers: servers.map(([serverId, tribe]) => ({ serverId, online: false, implant: `implant ${serverId}`, name: gamertag, tribe, lastSeen: NOW })),
+  });
+  const store = new Store();
+  // Shore Folk on the island and Northern Wolves on the other server; a second wolf only ever seen there.
+  store.players.save(ACCOUNT, seenOn('x:1', 'Ada', [['srv_island', 'Shore Folk'], ['srv_fjord', 'Northern Wolves']]));
+  store.players.save(ACCOUNT, seenOn('x:2', 'Bo', [['srv_fjord', 'Northern Wolves']]));
+  const found = (q: string, scope: string[] | null) =>
+    store.players.page({ accountId: ACCOUNT, scope, q, status: 'all', serverId: null, page: 0, pageSize: 50 }).players.map((player) => player.key);
+
+  test('tribes and implants match only where the caller may look; names and ids match as before', () => {
+    const cases: [q: string, scope: string[] | null, keys: string[]][] = [
+      ['northern wolves', ['srv_island'], []],
+      ['northern wolves', null, ['x:1', 'x:2']],
+      ['northern wolves', ['srv_fjord'], ['x:1', 'x:2']],
+      ['shore', ['srv_island'], ['x:1']],
+      ['implant srv_fjord', ['srv_island'], []],
+      ['implant srv_island', ['srv_island'], ['x:1']],
+      ['ada', ['srv_island'], ['x:1']],
+      ['bo', ['srv_island'], []],
+      ['1', ['srv_island'], ['x:1']],
+      ['ada', [], []],
+    ];
+    for (const [q, scope, keys] of cases) assert.deepEqual(found(q, scope).sort(), keys, `${q} on ${JSON.stringify(scope)}`);
+  });
+
+  test('the points history of a limited user holds the entries of players seen on its servers only', () => {
+    store.wallets.addEntry({ accountId: ACCOUNT, xuid: '1', gamertag: 'Ada', at: NOW, kind: 'playtime', amount: 10, minutes: 30, serverId: 'srv_island' });
+    store.wallets.addEntry({ accountId: ACCOUNT, xuid: '2', gamertag: 'Bo', at: NOW, kind: 'playtime', amount: 10, minutes: 30, serverId: 'srv_fjord' });
+    store.wallets.addEntry({ accountId: ACCOUNT, xuid: '2', gamertag: 'Bo', at: NOW, kind: 'admin', amount: 5 });
+    store.wallets.addEntry({ accountId: ACCOUNT, xuid: '3', gamertag: 'Never seen', at: NOW, kind: 'admin', amount: 5 });
+    const cases: [kind: string | null, scope: string[] | null, xuids: string[]][] = [
+      [null, null, ['1', '2', '2', '3']],
+      [null, ['srv_island'], ['1']],
+      [null, ['srv_fjord'], ['1', '2', '2']],
+      ['admin', ['srv_fjord'], ['2']],
+      [null, [], []],
+    ];
+    for (const [kind, scope, xuids] of cases) {
+      const page = store.wallets.ledgerPage(ACCOUNT, kind, 0, 50, scope);
+      assert.deepEqual(page.rows.map((row) => row.xuid).sort(), xuids, `${String(kind)} on ${JSON.stringify(scope)}`);
+      assert.equal(page.total, xuids.length);
+    }
   });
 });

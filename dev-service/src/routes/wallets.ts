@@ -88,7 +88,7 @@ export function registerWalletRoutes(router: Router, deps: Deps): void {
       const page = queryInteger(ctx.query, 'page', { min: 0, max: 1_000_000, fallback: 0 });
       const reason = ctx.query.get('reason');
       const kind = reason === null || reason === '' ? null : oneOf(LEDGER_KINDS)(reason, 'reason');
-      const found = await deps.reads.run(auth, 'ledgerPage', auth.account.id, kind, page, LEDGER_PAGE_SIZE);
+      const found = await deps.reads.run(auth, 'ledgerPage', auth.account.id, kind, page, LEDGER_PAGE_SIZE, auth.user.serverIds);
       return ok({ total: found.total, page, pageSize: LEDGER_PAGE_SIZE, rows: found.rows.map(ledgerView) });
     }),
   );

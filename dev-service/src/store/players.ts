@@ -71,6 +71,13 @@ function likePattern(text: string): string {
   return `%${text.replace(/[\\%_]/g, (char) => `\\${char}`)}%`;
 }
 
+/** SQL function: whether a text holds the lowercased query, folded as the search text is. */
+const PLAYER_TEXT_HAS = 'player_text_has';
+
+function textHas(text: unknown, q: unknown): number {
+  return typeof text === 'string' && typeof q === 'string' && text.toLowerCase().includes(q) ? 1 : 0;
+}
+
 /** The text a directory search looks in: names, tribes, implants and the XUID. */
 function searchTextOf(player: Player): string {
   return [player.gamertag, player.name, player.tribe, player.xuid, ...player.servers.flatMap((server) => [server.implant, server.name, server.tribe])]
@@ -88,6 +95,7 @@ export class PlayerStore {
     private readonly db: SqliteDatabase,
     private readonly host: HistoryHost,
   ) {
+    db.function(PLAYER_TEXT_HAS, { deterministic: true }, textHas);
     this.s = {
       save: db.prepare(`INSERT INTO players (account_id, key, xuid, gamertag, name, tribe, online, first_seen, last_seen, search, tribes)
         VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (account_id, key) DO UPDATE SET xuid = excluded.xuid,
@@ -149,6 +157,14 @@ export class PlayerStore {
     if (query.q !== '') {
       where.push("p.search LIKE ? ESCAPE '\\'");
       params.push(likePattern(query.q));
+      if (query.scope !== null) {
+        // The search text holds every server's tribes and implants: a limited user matches those only on its servers.
+        const inScope = query.scope.length === 0 ? '0' : `ps.server_id IN (${query.scope.map(() => '?').join(', ')})`;
+        where.push(`(${PLAYER_TEXT_HAS}(p.gamertag, ?) OR ${PLAYER_TEXT_HAS}(p.name, ?) OR ${PLAYER_TEXT_HAS}(p.xuid, ?)
+          OR EXISTS (SELECT 1 FROM player_servers ps WHERE ps.account_id = p.account_id AND ps.key = p.key AND ${inScope}
+          AND (${PLAYER_TEXT_HAS}(ps.implant, ?) OR ${PLAYER_TEXT_HAS}(ps.name, ?) OR ${PLAYER_TEXT_HAS}(ps.tribe, ?))))`);
+        params.push(query.q, query.q, query.q, ...query.scope, query.q, query.q, query.q);
+      }
     }
     const base = where.join(' AND ');
     const statusClause = query.status === 'online' ? ' AND p.online = 1' : query.status === 'offline' ? ' AND p.online = 0' : '';

@@ -75,8 +75,8 @@ export const READ_JOBS = {
     return { player, requests: entries('request'), actions: entries('moderation') };
   },
 
-  ledgerPage(stores: ReadStores, accountId: string, kind: string | null, page: number, pageSize: number): { total: number; rows: LedgerEntry[] } {
-    return stores.wallets.ledgerPage(accountId, kind, page, pageSize);
+  ledgerPage(stores: ReadStores, accountId: string, kind: string | null, page: number, pageSize: number, scope: readonly string[] | null): { total: number; rows: LedgerEntry[] } {
+    return stores.wallets.ledgerPage(accountId, kind, page, pageSize, scope);
   },
 
   wipePreview(stores: ReadStores, choice: WipeChoice): WipeCounts {

@@ -8,6 +8,7 @@ import type { LogStore } from './logs.ts';
 export const PLAYTIME_STEP_SEC = 30 * 60;
 
 const DAY = 24 * 3_600_000;
+const LEDGER_COLUMNS = 'l.id, l.xuid, l.at, l.kind, l.amount, l.balance, l.reason, l.by, w.gamertag';
 
 export interface Wallet {
   readonly xuid: string;
@@ -84,11 +85,11 @@ export class WalletStore {
   private readonly s: Record<string, BetterSqlite3.Statement>;
 
   constructor(
-    db: SqliteDatabase,
+    private readonly db: SqliteDatabase,
     private readonly host: HistoryHost,
     private readonly logs: LogStore,
   ) {
-    const ledgerColumns = 'l.id, l.xuid, l.at, l.kind, l.amount, l.balance, l.reason, l.by, w.gamertag';
+    const ledgerColumns = LEDGER_COLUMNS;
     this.s = {
       wallet: db.prepare('SELECT xuid, gamertag, points, playtime_minutes AS playtimeMinutes FROM wallets WHERE account_id = ? AND xuid = ?'),
       saveWallet: db.prepare(`INSERT INTO wallets (account_id, xuid, gamertag, points, playtime_minutes) VALUES (?, ?, ?, ?, ?)
@@ -159,11 +160,27 @@ export class WalletStore {
     return (this.s.ledgerOfPlayer?.all(accountId, xuid, limit) as LedgerRow[]).map(ledgerFrom);
   }
 
-  ledgerPage(accountId: string, kind: string | null, page: number, pageSize: number): { total: number; rows: LedgerEntry[] } {
+  /** A page of the account's ledger; for `scope`, only the entries of players seen on those servers. */
+  ledgerPage(accountId: string, kind: string | null, page: number, pageSize: number, scope: readonly string[] | null = null): { total: number; rows: LedgerEntry[] } {
     const offset = page * pageSize;
+    if (scope !== null) return this.scopedLedgerPage(accountId, kind, offset, pageSize, scope);
     const rows = kind === null ? this.s.ledgerPage?.all(accountId, pageSize, offset) : this.s.ledgerPageOfKind?.all(accountId, kind, pageSize, offset);
     const total = kind === null ? this.s.ledgerCount?.get(accountId) : this.s.ledgerCountOfKind?.get(accountId, kind);
     return { total: (total as { n: number }).n, rows: (rows as LedgerRow[]).map(ledgerFrom) };
+  }
+
+  private scopedLedgerPage(accountId: string, kind: string | null, offset: number, pageSize: number, scope: readonly string[]): { total: number; rows: LedgerEntry[] } {
+    if (scope.length === 0) return { total: 0, rows: [] };
+    const where = [
+      'l.account_id = ?',
+      `EXISTS (SELECT 1 FROM player_servers ps WHERE ps.account_id = l.account_id AND ps.key = 'x:' || l.xuid AND ps.server_id IN (${scope.map(() => '?').join(', ')}))`,
+      ...(kind === null ? [] : ['l.kind = ?']),
+    ].join(' AND ');
+    const params = [accountId, ...scope, ...(kind === null ? [] : [kind])];
+    const rows = this.db.prepare(`SELECT ${LEDGER_COLUMNS} FROM ledger l LEFT JOIN wallets w ON w.account_id = l.account_id AND w.xuid = l.xuid
+      WHERE ${where} ORDER BY l.seq DESC LIMIT ? OFFSET ?`).all(...params, pageSize, offset) as LedgerRow[];
+    const total = this.db.prepare(`SELECT COUNT(*) AS n FROM ledger l WHERE ${where}`).get(...params) as { n: number };
+    return { total: total.n, rows: rows.map(ledgerFrom) };
   }
 
   board(accountId: string, board: 'points' | 'playtime', period: string, now: Millis, limit: number): BoardEntry[] {
