@@ -12,11 +12,14 @@ sudo=()
 source_list=/etc/apt/sources.list.d/quillon-debian-sources.sources
 if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
   sources=$(
+    # Debian's main archive only: the security archive's sources are not served by every mirror, and
+    # apt-get source fails on the first file it cannot fetch.
     for file in /etc/apt/sources.list.d/*.sources; do
-      [ -f "$file" ] && grep -q 'debian' "$file" && sed -E 's/^Types:.*/Types: deb-src/' "$file" && echo
+      [ -f "$file" ] && awk 'BEGIN { RS = ""; ORS = "\n\n" } /debian/ && !/security/' "$file" |
+        sed -E 's/^Types:.*/Types: deb-src/'
     done
     if [ -f /etc/apt/sources.list ]; then
-      sed -nE 's/^deb (.*debian.*)$/deb-src \1/p' /etc/apt/sources.list
+      grep -v security /etc/apt/sources.list | sed -nE 's/^deb (.*debian.*)$/deb-src \1/p'
     fi
   )
   if [ -n "$sources" ]; then
