@@ -7,7 +7,7 @@ import { servicePath } from '../service-path.ts';
 import { useSession } from '../session-context.ts';
 import { useAccess } from '../use-access.ts';
 import { useServiceAction } from '../use-service-action.ts';
-import { actionAvailable, botDetail, frameItems, kindWords, loadedItems, type PaletteItem } from './palette-entries.ts';
+import { botDetail, frameItems, kindWords, loadedItems, unavailableActions, type PaletteItem } from './palette-entries.ts';
 import { paletteIndex, searchMemo, searchPalette, type SearchMemo } from './palette-search.ts';
 import { readRecentChoices, rememberChoice } from './recent-choices.ts';
 import { useDialogFocus } from './use-dialog-focus.ts';
@@ -53,7 +53,7 @@ export function CommandPalette({ onClose }: { onClose: () => void }) {
   const collator = useMemo(() => new Intl.Collator(), []);
   const frameIndexes = useMemo(() => {
     const { items, actions: actionItems } = frameItems(access, bots, servers);
-    return { items: paletteIndex(items, collator), actions: paletteIndex(actionItems, collator) };
+    return { items: paletteIndex(items, collator), actions: paletteIndex(actionItems, collator), actionItems };
   }, [access, bots, servers, collator]);
   const recordIndex = useMemo(() => paletteIndex(loadedItems(records), collator), [records, collator]);
   const botById = useMemo(() => new Map((bots ?? noBots).map((bot) => [bot.id, bot])), [bots]);
@@ -61,15 +61,17 @@ export function CommandPalette({ onClose }: { onClose: () => void }) {
   const instances = live.instances;
   // Mutable between keystrokes by design: it only ever speeds a search up, never changes its answer.
   const [memo] = useState<SearchMemo<PaletteItem>>(searchMemo);
+  // Worked out again with each live change, not with each key.
+  const rejected = useMemo(() => unavailableActions(frameIndexes.actionItems, botById, instances), [frameIndexes, botById, instances]);
   const result = useMemo(
     () =>
       searchPalette([frameIndexes.items, recordIndex, frameIndexes.actions], query, {
         recent,
         limit: PALETTE_LIMIT,
-        accept: (item) => actionAvailable(item, botById, instances),
+        rejected,
         memo,
       }),
-    [frameIndexes, recordIndex, query, recent, botById, instances, memo],
+    [frameIndexes, recordIndex, query, recent, rejected, memo],
   );
   const shown = result.shown;
   const activeIndex = Math.min(active, Math.max(shown.length - 1, 0));

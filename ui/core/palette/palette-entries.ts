@@ -141,10 +141,14 @@ export function loadedItems(records: PaletteRecords): PaletteItem[] {
 }
 
 /**
- * Whether an action can be taken now, by the bot's live state: Start while it is not set to run, Restart while it
- * runs (as the bot's side panel offers them).
+ * The actions that cannot be taken now, by the bots' live state: Start shows while a bot is not set to run, Restart
+ * while it runs (as the bot's side panel offers them).
  */
-export function actionAvailable(item: PaletteItem, bots: ReadonlyMap<string, BotRecord>, instances: InstanceMap): boolean {
+export function unavailableActions(actions: readonly PaletteItem[], bots: ReadonlyMap<string, BotRecord>, instances: InstanceMap): Set<PaletteItem> {
+  return new Set(actions.filter((item) => !actionAvailable(item, bots, instances)));
+}
+
+function actionAvailable(item: PaletteItem, bots: ReadonlyMap<string, BotRecord>, instances: InstanceMap): boolean {
   if (item.target.kind !== 'control') return true;
   const bot = bots.get(item.target.botId);
   if (!bot || bot.serverId === null) return false;

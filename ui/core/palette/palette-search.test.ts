@@ -41,7 +41,8 @@ describe('palette search', () => {
   });
 
   it('leaves out matches the caller refuses, without counting them', () => {
-    const result = searchPalette([index], 'kit', { limit: 20, accept: (entry) => entry.id !== 'kit:3' });
+    const refused = new Set(entries.filter((entry) => entry.id === 'kit:3'));
+    const result = searchPalette([index], 'kit', { limit: 20, rejected: refused });
     expect(result.shown.map((entry) => entry.id)).toEqual(['screen:/kits', 'kit:1', 'kit:2']);
     expect(result.count).toBe(3);
   });

@@ -25,6 +25,7 @@ interface Indexed<E extends PaletteEntry> {
 
 export interface PaletteIndex<E extends PaletteEntry> {
   readonly ordered: readonly Indexed<E>[];
+  readonly byId: ReadonlyMap<string, Indexed<E>>;
 }
 
 const kindOrder: Readonly<Record<PaletteKind, number>> = {
@@ -52,7 +53,7 @@ export function paletteIndex<E extends PaletteEntry>(entries: readonly E[], coll
     const alsoLower = (entry.also ?? []).map((text) => text.toLowerCase());
     return { entry, label, alsoLower, haystack: alsoLower.length === 0 ? label : [label, ...alsoLower].join(joiner) };
   });
-  return { ordered };
+  return { ordered, byId: new Map(ordered.map((indexed) => [indexed.entry.id, indexed])) };
 }
 
 export interface PaletteResult<E> {
@@ -62,7 +63,11 @@ export interface PaletteResult<E> {
   readonly count: number;
 }
 
-const startsAny = (indexed: Indexed<PaletteEntry>, q: string) => indexed.label.startsWith(q) || indexed.alsoLower.some((text) => text.startsWith(q));
+function startsAny(indexed: Indexed<PaletteEntry>, q: string): boolean {
+  if (indexed.label.startsWith(q)) return true;
+  for (const text of indexed.alsoLower) if (text.startsWith(q)) return true;
+  return false;
+}
 
 export interface SearchOptions<E extends PaletteEntry> {
   /** Entry ids chosen before, most recent first. */
@@ -71,8 +76,8 @@ export interface SearchOptions<E extends PaletteEntry> {
   readonly limit: number;
   /** With an empty query only these kinds show, beside the recent choices. */
   readonly emptyKinds?: ReadonlySet<PaletteKind>;
-  /** Asked of matching entries only: whether one may show now (an action that the bot's state allows). */
-  readonly accept?: (entry: E) => boolean;
+  /** Entries that may not show now (actions the bot's state does not allow), worked out once per state. */
+  readonly rejected?: ReadonlySet<E>;
   /**
    * Kept by the caller between keystrokes: when the query grows, only what matched the shorter one is looked at
    * again, so typing a word costs its first key and then less with each.
@@ -114,25 +119,35 @@ const defaultEmptyKinds: ReadonlySet<PaletteKind> = new Set(['screen']);
  * come after the one before). An empty query shows the recent choices and the `emptyKinds`.
  */
 export function searchPalette<E extends PaletteEntry>(indexes: readonly PaletteIndex<E>[], query: string, options: SearchOptions<E>): PaletteResult<E> {
-  const { recent = [], limit, emptyKinds = defaultEmptyKinds, accept, memo } = options;
+  const { recent = [], limit, emptyKinds = defaultEmptyKinds, rejected, memo } = options;
   const q = query.trim().toLowerCase();
   const lists = q === '' ? indexes.map((index) => index.ordered) : matching(indexes, q, memo);
-  const recentRank = new Map(recent.map((id, rank) => [id, rank]));
+  // Looked up by the indexed entry itself: a keystroke may walk thousands of matches.
+  const recentRank = new Map<Indexed<E>, number>();
+  recent.forEach((id, rank) => {
+    for (const index of indexes) {
+      const found = index.byId.get(id);
+      if (found && !recentRank.has(found)) recentRank.set(found, rank);
+    }
+  });
+  const anyRecent = recentRank.size > 0;
+  const anyRejected = rejected !== undefined && rejected.size > 0;
   const fromRecent: { entry: E; rank: number }[] = [];
   const starting: E[] = [];
   const others: E[] = [];
   let count = 0;
   for (const list of lists) {
     for (const indexed of list) {
-      const rank = recentRank.get(indexed.entry.id);
+      const rank = anyRecent ? recentRank.get(indexed) : undefined;
       if (q === '' && rank === undefined && !emptyKinds.has(indexed.entry.kind)) continue;
-      if (accept && !accept(indexed.entry)) continue;
+      if (anyRejected && rejected.has(indexed.entry)) continue;
       count += 1;
       if (rank !== undefined) fromRecent.push({ entry: indexed.entry, rank });
-      // Past the shown part, only the groups ahead can still change it: the rest are only counted.
-      else if (q !== '' && startsAny(indexed, q)) {
-        if (starting.length < limit) starting.push(indexed.entry);
-      } else if (starting.length + others.length < limit) others.push(indexed.entry);
+      // Once the entries that start with the query fill the list, the rest are only counted.
+      else if (starting.length < limit) {
+        if (q !== '' && startsAny(indexed, q)) starting.push(indexed.entry);
+        else if (starting.length + others.length < limit) others.push(indexed.entry);
+      }
     }
   }
   fromRecent.sort((a, b) => a.rank - b.rank);
