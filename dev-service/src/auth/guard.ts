@@ -5,19 +5,10 @@ import { HttpError, notAllowed, notFound } from '../http/errors.ts';
 import type { Reply } from '../http/reply.ts';
 import type { Handler, RequestContext } from '../http/router.ts';
 import type { Account, Session, Store, User } from '../store.ts';
+import type { AccountAuth, AuthContext } from './auth-context.ts';
 import { lookupToken, sessionEndReason, type EndReason } from './sessions.ts';
 
-/** Who is calling, once the bearer token has been checked. */
-export interface AuthContext {
-  readonly token: string;
-  readonly session: Session;
-  readonly user: User;
-  readonly account: Account | null;
-}
-
-export interface AccountAuth extends AuthContext {
-  readonly account: Account;
-}
+export type { AccountAuth, AuthContext };
 
 /** Tokens are base64url with a prefix; anything else cannot be ours. */
 const BEARER = /^Bearer ([A-Za-z0-9_-]{1,200})$/i;

@@ -1,4 +1,4 @@
-import type { AccountAuth } from '../auth/guard.ts';
+import type { AccountAuth } from '../auth/auth-context.ts';
 import type { ReadJobArgs, ReadJobName, ReadJobResult } from '../store/read-jobs.ts';
 import { ReadUnavailableError, type ReadPool } from '../store/read-pool.ts';
 import { HttpError } from './errors.ts';

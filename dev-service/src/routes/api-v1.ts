@@ -10,7 +10,7 @@ import type { RequestContext, Router } from '../http/router.ts';
 import { bool, checkBody, integer, listOf, objectOf, oneOf, optional, queryInteger, text, type Checked, type Shape } from '../http/validate.ts';
 import type { Player } from '../store/players.ts';
 import { FIRST_VERSION } from '../store/record-versions.ts';
-import { webhookView, type ApiRouteOptions } from './api.ts';
+import { webhookView, type ApiRouteOptions } from './api-views.ts';
 
 export const V1_TEXTS = {
   notOn: "That player isn't on that server now.",

@@ -2,7 +2,7 @@ import { readFileSync } from 'node:fs';
 import { isIP } from 'node:net';
 import { API_KEY_PREFIX, API_SCOPES, MAX_API_KEYS, WEBHOOK_EVENTS } from '../api/api-scopes.ts';
 import { addWebhook } from '../api/new-webhook.ts';
-import { deliverWebhook, type DeliveryOptions } from '../api/webhook-delivery.ts';
+import { deliverWebhook } from '../api/webhook-delivery.ts';
 import { withAccount, type AccountAuth } from '../auth/guard.ts';
 import { newToken, tokenKey } from '../auth/tokens.ts';
 import { iso, isoOrNull } from '../clock.ts';
@@ -13,9 +13,8 @@ import type { Router } from '../http/router.ts';
 import { namedVersion, saveVersioned, withoutVersion } from '../http/record-version.ts';
 import { bool, checkBody, listOf, nullable, oneOf, optional, queryInteger, text } from '../http/validate.ts';
 import { FIRST_VERSION } from '../store/record-versions.ts';
-import type { SecretBox } from '../secrets/secret-box.ts';
-import type { ApiKeyRecord, ApiWebhookRecord } from '../store/api.ts';
-import type { EventRunner } from '../events/runner.ts';
+import type { ApiKeyRecord } from '../store/api.ts';
+import { webhookView } from './api-views.ts';
 import { registerPublicApiRoutes } from './api-v1.ts';
 
 export const API_TEXTS = {
@@ -32,12 +31,9 @@ export const API_TEXTS = {
 /** The page the API screen sends developers to; "{base}" becomes the address it was asked at. */
 const API_DOCS = readFileSync(new URL('../api/api-docs.md', import.meta.url), 'utf8');
 
-export interface ApiRouteOptions {
-  readonly box: SecretBox;
-  readonly delivery: DeliveryOptions;
-  /** Runs hunts and giveaways for `/v1` callers with `events.run`. */
-  readonly events: EventRunner;
-}
+import type { ApiRouteOptions } from './api-views.ts';
+
+export type { ApiRouteOptions };
 
 export function apiKeyView(key: ApiKeyRecord) {
   return {
@@ -53,10 +49,6 @@ export function apiKeyView(key: ApiKeyRecord) {
     createdBy: key.createdBy,
     createdAt: iso(key.createdAt),
   };
-}
-
-export function webhookView(hook: ApiWebhookRecord) {
-  return { id: hook.id, url: hook.url, events: [...hook.events], key: hook.key, disabled: hook.disabled, failures: hook.failures, lastError: hook.lastError };
 }
 
 const keyBody = {

@@ -1,5 +1,5 @@
 import type BetterSqlite3 from 'better-sqlite3';
-import type { ActivityEvent } from '../store.ts';
+import type { ActivityEvent } from './types.ts';
 import type { SqliteDatabase } from './database.ts';
 
 interface ActivityRow {

@@ -1,4 +1,4 @@
-import type { Millis } from '../store.ts';
+import type { Millis } from './types.ts';
 import type { SqliteDatabase } from './database.ts';
 
 export interface ApiKeyRecord {

@@ -1,5 +1,5 @@
 import type BetterSqlite3 from 'better-sqlite3';
-import type { Millis } from '../store.ts';
+import type { HistoryHost, Millis } from './types.ts';
 import type { SqliteDatabase } from './database.ts';
 import type { LogStore } from './logs.ts';
 import type { AddressSealer } from './sealed-addresses.ts';
@@ -17,11 +17,7 @@ export interface AuditRecord {
 /** Changes are kept for a year. */
 export const AUDIT_KEPT_MS = 365 * 24 * 3_600_000;
 
-/** What the history store needs of the main store: its transactions and its ids. */
-export interface HistoryHost {
-  transaction<T>(fn: () => T): T;
-  newId(prefix: string): string;
-}
+export type { HistoryHost };
 
 interface AuditRow {
   id: string;

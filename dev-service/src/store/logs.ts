@@ -1,7 +1,6 @@
 import type BetterSqlite3 from 'better-sqlite3';
-import type { Millis } from '../store.ts';
+import type { HistoryHost, Millis } from './types.ts';
 import type { SqliteDatabase } from './database.ts';
-import type { HistoryHost } from './history.ts';
 
 /** The kinds of the merged log. */
 export const LOG_KINDS = ['bot', 'request', 'moderation', 'points', 'event', 'osd', 'signin', 'change'] as const;

@@ -1,5 +1,5 @@
 import type BetterSqlite3 from 'better-sqlite3';
-import type { Millis } from '../store.ts';
+import type { Millis } from './types.ts';
 import type { SqliteDatabase } from './database.ts';
 
 export type MachineStatus = 'waiting' | 'approved' | 'disabled';

@@ -1,7 +1,6 @@
 import type BetterSqlite3 from 'better-sqlite3';
-import type { Millis } from '../store.ts';
+import type { HistoryHost, Millis } from './types.ts';
 import type { SqliteDatabase } from './database.ts';
-import type { HistoryHost } from './history.ts';
 
 export interface TribeRecord {
   readonly tribe: string;

@@ -1,5 +1,5 @@
 import type BetterSqlite3 from 'better-sqlite3';
-import type { Session, User } from '../store.ts';
+import type { Session, User } from './types.ts';
 import type { SqliteDatabase } from './database.ts';
 
 /** What removing a user needs of the main store: its transactions, its records in memory and dropping a session. */

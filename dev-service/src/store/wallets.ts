@@ -1,7 +1,6 @@
 import type BetterSqlite3 from 'better-sqlite3';
-import type { Millis } from '../store.ts';
+import type { HistoryHost, Millis } from './types.ts';
 import type { SqliteDatabase } from './database.ts';
-import type { HistoryHost } from './history.ts';
 import type { LogStore } from './logs.ts';
 
 /** One playtime ledger entry stands for this much time played. */

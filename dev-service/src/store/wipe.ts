@@ -1,5 +1,5 @@
 import type BetterSqlite3 from 'better-sqlite3';
-import type { Millis } from '../store.ts';
+import type { Millis } from './types.ts';
 import type { SqliteDatabase } from './database.ts';
 import type { HistoryHost } from './history.ts';
 import type { Season } from './wallets.ts';
