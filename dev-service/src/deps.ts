@@ -1,7 +1,7 @@
-import type { BotOrders } from './bot-orders.ts';
+import type { BotOrders } from './fleet/bot-orders.ts';
 import type { Clock } from './clock.ts';
 import type { DiscordPoster } from './discord/discord-poster.ts';
-import type { Fleet } from './fleet.ts';
+import type { Fleet } from './fleet/fleet.ts';
 import type { HeavyReads } from './http/heavy-reads.ts';
 import type { SignInPacing } from './auth/sign-in-pacing.ts';
 import type { LiveHub } from './live/hub.ts';

@@ -3,7 +3,7 @@ import { describe, test } from 'node:test';
 import { hasPermission, requirePermission, type Grantee, type PermissionKey, type ServerScope } from '../src/auth/permissions.ts';
 import { issueSession } from '../src/auth/sessions.ts';
 import { maskIp } from '../src/auth/sign-in-log.ts';
-import { demoTokenHashes, loadDemoData, demoSignInsFor } from '../src/demo-data.ts';
+import { demoTokenHashes, loadDemoData, demoSignInsFor } from '../src/demo/demo-data.ts';
 import { HttpError } from '../src/http/errors.ts';
 import { Store } from '../src/store.ts';
 

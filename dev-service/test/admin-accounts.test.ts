@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { daysLeft } from '../src/routes/admin-accounts.ts';
-import { DEMO } from '../src/demo-data.ts';
+import { DEMO } from '../src/demo/demo-data.ts';
 import { TestService, openLiveAs } from './harness.ts';
 
 interface AccountRow {

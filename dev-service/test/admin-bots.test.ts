@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, test } from 'node:test';
-import { DEMO } from '../src/demo-data.ts';
+import { DEMO } from '../src/demo/demo-data.ts';
 import { ADMIN_BOT_TEXTS } from '../src/routes/admin-bots.ts';
 import { openLiveAs, TestService, type Answer } from './harness.ts';
 

@@ -1,9 +1,9 @@
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, test } from 'node:test';
 import { createClock } from '../src/clock.ts';
-import { DEMO } from '../src/demo-data.ts';
-import { Fleet } from '../src/fleet.ts';
-import { BotOrders } from '../src/bot-orders.ts';
+import { DEMO } from '../src/demo/demo-data.ts';
+import { Fleet } from '../src/fleet/fleet.ts';
+import { BotOrders } from '../src/fleet/bot-orders.ts';
 import { agentCheck, approveMachine, registerMachine, turnMachineOff, PC_TEXTS } from '../src/pcs/machines.ts';
 import { Store } from '../src/store.ts';
 import { IN_MEMORY } from '../src/store/database.ts';

@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { DEMO } from '../src/demo-data.ts';
+import { DEMO } from '../src/demo/demo-data.ts';
 import { TestService } from './harness.ts';
 
 interface SignInRow {

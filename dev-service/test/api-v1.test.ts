@@ -3,7 +3,7 @@ import { createHmac } from 'node:crypto';
 import { createServer, type IncomingHttpHeaders } from 'node:http';
 import { after, before, describe, test } from 'node:test';
 import { API_SCOPES } from '../src/api/api-scopes.ts';
-import { DEMO } from '../src/demo-data.ts';
+import { DEMO } from '../src/demo/demo-data.ts';
 import { gameCatalog } from '../src/game-catalog.ts';
 import { TestService } from './harness.ts';
 

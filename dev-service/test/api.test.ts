@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { createHmac } from 'node:crypto';
 import { createServer, type IncomingHttpHeaders, type Server } from 'node:http';
 import { after, before, describe, test } from 'node:test';
-import { DEMO } from '../src/demo-data.ts';
+import { DEMO } from '../src/demo/demo-data.ts';
 import { TestService } from './harness.ts';
 
 interface Delivery {

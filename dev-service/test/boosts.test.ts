@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { boostActive, boostFactor, type BoostTimes } from '../src/community/boost-times.ts';
-import { DEMO } from '../src/demo-data.ts';
+import { DEMO } from '../src/demo/demo-data.ts';
 import { BOOST_TEXTS } from '../src/routes/boosts.ts';
 import { TestService } from './harness.ts';
 

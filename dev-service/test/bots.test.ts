@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, test } from 'node:test';
-import { REFUSALS, notOnNitradoText, serverTakenText } from '../src/bot-commands.ts';
-import { DEMO } from '../src/demo-data.ts';
+import { REFUSALS, notOnNitradoText, serverTakenText } from '../src/fleet/bot-commands.ts';
+import { DEMO } from '../src/demo/demo-data.ts';
 import { BOT_RIGHTS_TEXTS } from '../src/routes/bots.ts';
 import { openLiveAs, TestService, type Answer, type LiveClient } from './harness.ts';
 

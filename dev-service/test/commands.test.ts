@@ -3,7 +3,7 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { DEMO_REWARDS } from '../src/demo-rewards.ts';
+import { DEMO_REWARDS } from '../src/demo/demo-rewards.ts';
 import { COMMAND_TEXTS, mapKey } from '../src/routes/commands.ts';
 import { TestService } from './harness.ts';
 

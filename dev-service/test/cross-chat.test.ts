@@ -4,7 +4,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import Database from 'better-sqlite3';
-import { DEMO } from '../src/demo-data.ts';
+import { DEMO } from '../src/demo/demo-data.ts';
 import { CROSS_CHAT_TEXTS, type CrossChatSettings } from '../src/routes/cross-chat.ts';
 import { TestService } from './harness.ts';
 

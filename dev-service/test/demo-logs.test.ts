@@ -1,8 +1,8 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { CRATES } from '../src/community/community-simulator.ts';
-import { demoLogEntries } from '../src/demo-logs.ts';
-import { demoPlayers } from '../src/demo-players.ts';
+import { demoLogEntries } from '../src/demo/demo-logs.ts';
+import { demoPlayers } from '../src/demo/demo-players.ts';
 import type { Bot } from '../src/store.ts';
 
 const NOW = Date.parse('2025-03-01T12:00:00Z');

@@ -3,8 +3,8 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { DEMO } from '../src/demo-data.ts';
-import { DEMO_REWARDS } from '../src/demo-rewards.ts';
+import { DEMO } from '../src/demo/demo-data.ts';
+import { DEMO_REWARDS } from '../src/demo/demo-rewards.ts';
 import { ECONOMY_TEXTS } from '../src/routes/economy.ts';
 import { TestService } from './harness.ts';
 

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { DEMO } from '../src/demo-data.ts';
-import { DEMO_EVENTS } from '../src/demo-events.ts';
+import { DEMO } from '../src/demo/demo-data.ts';
+import { DEMO_EVENTS } from '../src/demo/demo-events.ts';
 import { drawEntries } from '../src/events/loot-draw.ts';
 import { RUN_TEXTS } from '../src/events/runner.ts';
 import { nextRunAfter } from '../src/events/schedule.ts';

@@ -1,8 +1,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { createClock } from '../src/clock.ts';
-import { DEMO, demoSignInsFor, demoTokenHashes, loadDemoData } from '../src/demo-data.ts';
-import { HistorySimulator } from '../src/history-simulator.ts';
+import { DEMO, demoSignInsFor, demoTokenHashes, loadDemoData } from '../src/demo/demo-data.ts';
+import { HistorySimulator } from '../src/simulation/history-simulator.ts';
 import { createRandom } from '../src/random.ts';
 import { Store } from '../src/store.ts';
 import { LOG_KINDS } from '../src/store/logs.ts';

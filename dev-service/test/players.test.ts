@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { DEMO } from '../src/demo-data.ts';
-import { DEMO_VOLUMES } from '../src/demo-history.ts';
+import { DEMO } from '../src/demo/demo-data.ts';
+import { DEMO_VOLUMES } from '../src/demo/demo-history.ts';
 import { Store } from '../src/store.ts';
 import type { Player } from '../src/store/players.ts';
 import { TestService } from './harness.ts';

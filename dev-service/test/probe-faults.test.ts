@@ -7,7 +7,7 @@ import { after, before, beforeEach, describe, test } from 'node:test';
 import WebSocket from 'ws';
 import { MAX_RETIRED_TOKENS_PER_SESSION, MAX_SESSIONS_PER_USER } from '../src/auth/sessions.ts';
 import { SIGN_IN_PACE } from '../src/auth/sign-in-pacing.ts';
-import { DEMO } from '../src/demo-data.ts';
+import { DEMO } from '../src/demo/demo-data.ts';
 import { ALREADY_REFRESHED_TEXT } from '../src/routes/auth.ts';
 import { TestService, openLiveAs } from './harness.ts';
 

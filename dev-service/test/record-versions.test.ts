@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, test } from 'node:test';
-import { DEMO } from '../src/demo-data.ts';
-import { DEMO_EVENTS } from '../src/demo-events.ts';
+import { DEMO } from '../src/demo/demo-data.ts';
+import { DEMO_EVENTS } from '../src/demo/demo-events.ts';
 import { STALE_VERSION_TEXT } from '../src/http/record-version.ts';
 import { API_TEXTS } from '../src/routes/api.ts';
 import { BOOST_TEXTS } from '../src/routes/boosts.ts';

@@ -1,9 +1,9 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { createClock } from '../src/clock.ts';
-import { DEMO, demoSignInsFor, demoTokenHashes, loadDemoData } from '../src/demo-data.ts';
-import { seedHistoryVolumes } from '../src/demo-history.ts';
-import { DELIVERY_STEP_MS, RequestDeliveries } from '../src/requests-simulator.ts';
+import { DEMO, demoSignInsFor, demoTokenHashes, loadDemoData } from '../src/demo/demo-data.ts';
+import { seedHistoryVolumes } from '../src/demo/demo-history.ts';
+import { DELIVERY_STEP_MS, RequestDeliveries } from '../src/simulation/requests-simulator.ts';
 import { Store } from '../src/store.ts';
 import { TestService } from './harness.ts';
 

@@ -4,7 +4,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import Database from 'better-sqlite3';
-import { DEMO_EVENTS } from '../src/demo-events.ts';
+import { DEMO_EVENTS } from '../src/demo/demo-events.ts';
 import { TestService } from './harness.ts';
 
 type Json = Record<string, unknown>;

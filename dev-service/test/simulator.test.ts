@@ -1,10 +1,10 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { createClock } from '../src/clock.ts';
-import { DEMO, demoTokenHashes, loadDemoData, demoSignInsFor } from '../src/demo-data.ts';
-import { Fleet, type InstanceDelta } from '../src/fleet.ts';
+import { DEMO, demoTokenHashes, loadDemoData, demoSignInsFor } from '../src/demo/demo-data.ts';
+import { Fleet, type InstanceDelta } from '../src/fleet/fleet.ts';
 import { createRandom } from '../src/random.ts';
-import { FleetSimulator, RELAUNCH_AFTER_MS } from '../src/simulator.ts';
+import { FleetSimulator, RELAUNCH_AFTER_MS } from '../src/simulation/simulator.ts';
 import { Store } from '../src/store.ts';
 
 const START = Date.parse('2025-03-01T12:00:00Z');

@@ -5,7 +5,7 @@ import path from 'node:path';
 import { after, beforeEach, describe, test } from 'node:test';
 import Database from 'better-sqlite3';
 import { tokenKey } from '../src/auth/tokens.ts';
-import { DEMO } from '../src/demo-data.ts';
+import { DEMO } from '../src/demo/demo-data.ts';
 import type { ServiceOptions } from '../src/service.ts';
 import { migratedName } from '../src/state/import-state.ts';
 import { StoreUnusableError } from '../src/store/database.ts';

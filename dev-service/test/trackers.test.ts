@@ -4,7 +4,7 @@ import type { Clock } from '../src/clock.ts';
 import { BoostWatch, runningBoost } from '../src/community/boost-watch.ts';
 import { CommunitySimulator } from '../src/community/community-simulator.ts';
 import { mapIs } from '../src/community/map-match.ts';
-import { DEMO } from '../src/demo-data.ts';
+import { DEMO } from '../src/demo/demo-data.ts';
 import { DiscordPoster } from '../src/discord/discord-poster.ts';
 import { createRandom } from '../src/random.ts';
 import { TRACKER_TEXTS } from '../src/routes/trackers.ts';

@@ -1,11 +1,11 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, mock, test } from 'node:test';
-import { DEMO } from '../src/demo-data.ts';
+import { DEMO } from '../src/demo/demo-data.ts';
 import { bucketsEndingAt, pointsPerDay, TREND_TEXTS } from '../src/routes/trends.ts';
 import { Store, type Bot } from '../src/store.ts';
 import { TREND_KEPT_MS } from '../src/store/trends.ts';
 import { createClock } from '../src/clock.ts';
-import { currentSamples, TREND_SAMPLE_MS, TrendSampler } from '../src/trend-sampler.ts';
+import { currentSamples, TREND_SAMPLE_MS, TrendSampler } from '../src/simulation/trend-sampler.ts';
 import { TestService } from './harness.ts';
 
 const MINUTE = 60_000;

@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, test } from 'node:test';
-import { DEMO } from '../src/demo-data.ts';
+import { DEMO } from '../src/demo/demo-data.ts';
 import { MAX_BODY_BYTES } from '../src/http/body.ts';
 import { HttpError } from '../src/http/errors.ts';
 import { checkBody, integer, listOf, nullable, objectOf, oneOf, optional, text } from '../src/http/validate.ts';

@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { demoPlayers } from '../src/demo-players.ts';
+import { demoPlayers } from '../src/demo/demo-players.ts';
 import { TestService } from './harness.ts';
 
 interface Wallet {

@@ -7,7 +7,7 @@ import type { DeliveryResult } from '../src/api/webhook-delivery.ts';
 import { DELIVERY_TEXTS, deliverWebhook } from '../src/api/webhook-delivery.ts';
 import { ATTEMPT_DEADLINE_MS, DISPATCH_TEXTS, MAX_IN_FLIGHT, MAX_IN_FLIGHT_PER_ACCOUNT, PAUSE_AFTER_FAILURES, RETRY_DELAYS_MS, WEBHOOK_POLL_MS, WebhookDispatcher } from '../src/api/webhook-dispatcher.ts';
 import { createClock } from '../src/clock.ts';
-import { DEMO, demoSignInsFor, demoTokenHashes, loadDemoData } from '../src/demo-data.ts';
+import { DEMO, demoSignInsFor, demoTokenHashes, loadDemoData } from '../src/demo/demo-data.ts';
 import { SecretBox } from '../src/secrets/secret-box.ts';
 import { Store } from '../src/store.ts';
 

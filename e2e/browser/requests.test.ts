@@ -1,9 +1,9 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { describe, it } from 'node:test';
-import { DEMO } from '../../dev-service/src/demo-data.ts';
-import { demoPlayers } from '../../dev-service/src/demo-players.ts';
-import { DELIVERY_STEP_MS } from '../../dev-service/src/requests-simulator.ts';
+import { DEMO } from '../../dev-service/src/demo/demo-data.ts';
+import { demoPlayers } from '../../dev-service/src/demo/demo-players.ts';
+import { DELIVERY_STEP_MS } from '../../dev-service/src/simulation/requests-simulator.ts';
 import { screenshotDir } from './harness.ts';
 import { historyStack, openAs, seriousViolations } from './history-stack.ts';
 

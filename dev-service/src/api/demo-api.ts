@@ -1,6 +1,6 @@
 import { randomBytes } from 'node:crypto';
 import { newToken, tokenKey } from '../auth/tokens.ts';
-import { DEMO } from '../demo-data.ts';
+import { DEMO } from '../demo/demo-data.ts';
 import type { SecretBox } from '../secrets/secret-box.ts';
 import type { Millis, Store } from '../store.ts';
 import { API_KEY_PREFIX, WEBHOOK_SECRET_PREFIX } from './api-scopes.ts';

@@ -1,4 +1,4 @@
-import { changeBotSettings } from '../bot-commands.ts';
+import { changeBotSettings } from '../fleet/bot-commands.ts';
 import type { Deps } from '../deps.ts';
 import type { Account, Bot } from '../store.ts';
 import { instanceSection } from '../views/fleet.ts';

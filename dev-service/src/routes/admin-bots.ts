@@ -1,6 +1,6 @@
 import { withOperator } from '../auth/guard.ts';
-import { BOT_ACTIONS, changeBotSettings, controlBot, REFUSALS, type BotAction } from '../bot-commands.ts';
-import { relaunchPlan } from '../bot-plans.ts';
+import { BOT_ACTIONS, changeBotSettings, controlBot, REFUSALS, type BotAction } from '../fleet/bot-commands.ts';
+import { relaunchPlan } from '../fleet/bot-plans.ts';
 import { iso } from '../clock.ts';
 import type { Deps } from '../deps.ts';
 import { badRequest, conflict, notFound } from '../http/errors.ts';

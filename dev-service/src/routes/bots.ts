@@ -1,6 +1,6 @@
 import { withAccount, type AccountAuth } from '../auth/guard.ts';
 import { requirePermission } from '../auth/permissions.ts';
-import { BOT_ACTIONS, changeBotSettings, controlBot, targetServer } from '../bot-commands.ts';
+import { BOT_ACTIONS, changeBotSettings, controlBot, targetServer } from '../fleet/bot-commands.ts';
 import type { Deps } from '../deps.ts';
 import { badRequest, notFound } from '../http/errors.ts';
 import { ok } from '../http/reply.ts';

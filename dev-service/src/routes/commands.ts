@@ -1,6 +1,6 @@
 import { withAccount, type AccountAuth } from '../auth/guard.ts';
 import { requirePermission } from '../auth/permissions.ts';
-import { CHAT_COMMANDS } from '../demo-rewards.ts';
+import { CHAT_COMMANDS } from '../demo/demo-rewards.ts';
 import type { Deps } from '../deps.ts';
 import { badRequest, conflict, notFound } from '../http/errors.ts';
 import { noContent, ok } from '../http/reply.ts';

@@ -4,7 +4,7 @@ import { HttpError, badRequest, notFound } from '../http/errors.ts';
 import { ok } from '../http/reply.ts';
 import type { Handler, Router } from '../http/router.ts';
 import { checkBody, integer, nullable, optional, text } from '../http/validate.ts';
-import { requestOf, type RequestDeliveries } from '../requests-simulator.ts';
+import { requestOf, type RequestDeliveries } from '../simulation/requests-simulator.ts';
 import { requestView } from './requests.ts';
 import { TEST_CONTROL_PREFIX } from './test-control.ts';
 

@@ -1,10 +1,10 @@
 import { revokeSession, revokeSessionsOfUser } from '../auth/sessions.ts';
 import { tokenKey } from '../auth/tokens.ts';
-import type { BotOrders } from '../bot-orders.ts';
+import type { BotOrders } from '../fleet/bot-orders.ts';
 import { iso } from '../clock.ts';
-import type { DemoSignIn } from '../demo-data.ts';
+import type { DemoSignIn } from '../demo/demo-data.ts';
 import type { Deps } from '../deps.ts';
-import type { BotChange } from '../fleet.ts';
+import type { BotChange } from '../fleet/fleet.ts';
 import { isJsonContentType, readJsonText } from '../http/body.ts';
 import { HttpError, badRequest, notFound } from '../http/errors.ts';
 import { noContent, ok } from '../http/reply.ts';

@@ -1,6 +1,6 @@
-import type { Clock } from './clock.ts';
-import type { Bot, Millis, Store } from './store.ts';
-import type { BotRunSample, ServerPlayersSample } from './store/trends.ts';
+import type { Clock } from '../clock.ts';
+import type { Bot, Millis, Store } from '../store.ts';
+import type { BotRunSample, ServerPlayersSample } from '../store/trends.ts';
 
 /** How often players online and bots running are sampled while the fleet runs. */
 export const TREND_SAMPLE_MS = 5 * 60_000;

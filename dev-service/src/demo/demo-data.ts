@@ -1,10 +1,10 @@
-import { PERMISSION_KEYS, type PermissionKey } from './auth/permissions.ts';
-import { USER_TOKEN_PREFIX, derivedToken, hashToken } from './auth/tokens.ts';
+import { PERMISSION_KEYS, type PermissionKey } from '../auth/permissions.ts';
+import { USER_TOKEN_PREFIX, derivedToken, hashToken } from '../auth/tokens.ts';
 import { seedEvents } from './demo-events.ts';
 import { seedRewards } from './demo-rewards.ts';
-import { seedMachines } from './pcs/demo-machines.ts';
+import { seedMachines } from '../pcs/demo-machines.ts';
 import { seedChanges, seedHistoryVolumes, seedSignInHistory } from './demo-history.ts';
-import type { Account, Bot, BotLive, Millis, Server, Store, User } from './store.ts';
+import type { Account, Bot, BotLive, Millis, Server, Store, User } from '../store.ts';
 
 const MINUTE = 60_000;
 const HOUR = 60 * MINUTE;

@@ -1,9 +1,9 @@
 import type { BotOrders } from './bot-orders.ts';
 import { relaunchPlan, startPlan, stopPlan } from './bot-plans.ts';
-import type { Clock } from './clock.ts';
+import type { Clock } from '../clock.ts';
 import type { Fleet } from './fleet.ts';
-import { badRequest, conflict } from './http/errors.ts';
-import type { Bot, Server, Store } from './store.ts';
+import { badRequest, conflict } from '../http/errors.ts';
+import type { Bot, Server, Store } from '../store.ts';
 
 export const BOT_ACTIONS = ['start', 'stop', 'restart'] as const;
 export type BotAction = (typeof BOT_ACTIONS)[number];

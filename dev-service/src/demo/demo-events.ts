@@ -1,4 +1,4 @@
-import type { Millis, Store } from './store.ts';
+import type { Millis, Store } from '../store.ts';
 
 const HOUR = 3_600_000;
 

@@ -1,6 +1,6 @@
-import type { Clock } from './clock.ts';
+import type { Clock } from '../clock.ts';
 import type { BotChange, Fleet } from './fleet.ts';
-import type { Bot, Store } from './store.ts';
+import type { Bot, Store } from '../store.ts';
 
 /** One change on a bot's way, and how long after the step before it the PC reports it. */
 export interface OrderStep {

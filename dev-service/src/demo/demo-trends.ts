@@ -1,9 +1,9 @@
 import { DEMO } from './demo-data.ts';
-import { createRandom, type Random } from './random.ts';
-import type { Bot, Millis, Store } from './store.ts';
-import type { BotRunSample, ServerPlayersSample } from './store/trends.ts';
-import { TREND_KEPT_MS } from './store/trends.ts';
-import { isRunning } from './trend-sampler.ts';
+import { createRandom, type Random } from '../random.ts';
+import type { Bot, Millis, Store } from '../store.ts';
+import type { BotRunSample, ServerPlayersSample } from '../store/trends.ts';
+import { TREND_KEPT_MS } from '../store/trends.ts';
+import { isRunning } from '../simulation/trend-sampler.ts';
 
 const HOUR = 3_600_000;
 /**

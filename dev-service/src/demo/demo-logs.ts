@@ -1,9 +1,9 @@
-import { CRATES } from './community/community-simulator.ts';
-import { mapIs } from './community/map-match.ts';
+import { CRATES } from '../community/community-simulator.ts';
+import { mapIs } from '../community/map-match.ts';
 import type { DemoPlayer } from './demo-players.ts';
-import { createRandom, type Random } from './random.ts';
-import type { Bot, Millis } from './store.ts';
-import type { LogEntryInput, LogKind } from './store/logs.ts';
+import { createRandom, type Random } from '../random.ts';
+import type { Bot, Millis } from '../store.ts';
+import type { LogEntryInput, LogKind } from '../store/logs.ts';
 
 const DAY = 24 * 3_600_000;
 

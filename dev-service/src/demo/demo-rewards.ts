@@ -1,4 +1,4 @@
-import type { Store } from './store.ts';
+import type { Store } from '../store.ts';
 
 const core = '/Game/PrimalEarth/CoreBlueprints';
 const flak = (piece: string) => `${core}/Items/Armor/Metal/PrimalItemArmor_Metal${piece}.PrimalItemArmor_Metal${piece}`;

@@ -1,5 +1,5 @@
 import type { OrderPlan, OrderStep } from './bot-orders.ts';
-import type { Bot, Store } from './store.ts';
+import type { Bot, Store } from '../store.ts';
 
 const SECOND = 1000;
 

@@ -1,8 +1,8 @@
-import type { Clock } from './clock.ts';
-import { KIT_NAMES, PLACES } from './demo-logs.ts';
-import type { Random } from './random.ts';
-import type { Millis, Store } from './store.ts';
-import { isFinished, type RequestInput } from './store/requests.ts';
+import type { Clock } from '../clock.ts';
+import { KIT_NAMES, PLACES } from '../demo/demo-logs.ts';
+import type { Random } from '../random.ts';
+import type { Millis, Store } from '../store.ts';
+import { isFinished, type RequestInput } from '../store/requests.ts';
 
 /** A kit's dinos arrive one per step; a teleport takes one step too. */
 export const DELIVERY_STEP_MS = 8_000;

@@ -1,8 +1,8 @@
-import type { Clock } from './clock.ts';
-import { runningBoost } from './community/boost-watch.ts';
-import type { Random } from './random.ts';
+import type { Clock } from '../clock.ts';
+import { runningBoost } from '../community/boost-watch.ts';
+import type { Random } from '../random.ts';
 import { randomAsk, requestOf } from './requests-simulator.ts';
-import type { Store } from './store.ts';
+import type { Store } from '../store.ts';
 
 /** How often the simulated players do something; each pass does a handful of cheap writes. */
 export const HISTORY_STEP_MS = 5_000;

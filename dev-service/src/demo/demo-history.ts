@@ -1,8 +1,8 @@
 import { demoLogEntries } from './demo-logs.ts';
 import { demoPlayers, type DemoPlayer } from './demo-players.ts';
-import { createRandom } from './random.ts';
-import { advanced, randomAsk, requestOf } from './requests-simulator.ts';
-import type { Millis, Store } from './store.ts';
+import { createRandom } from '../random.ts';
+import { advanced, randomAsk, requestOf } from '../simulation/requests-simulator.ts';
+import type { Millis, Store } from '../store.ts';
 
 const MINUTE = 60_000;
 const HOUR = 60 * MINUTE;

@@ -1,4 +1,4 @@
-import { createRandom, type Random } from './random.ts';
+import { createRandom, type Random } from '../random.ts';
 
 /** A generated player of the demo account, the same for the same seed. */
 export interface DemoPlayer {

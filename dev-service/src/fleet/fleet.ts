@@ -1,5 +1,5 @@
-import type { Clock } from './clock.ts';
-import type { Bot, BotLive, Millis, Store } from './store.ts';
+import type { Clock } from '../clock.ts';
+import type { Bot, BotLive, Millis, Store } from '../store.ts';
 
 /** A change to one bot; fields left out stay as they are. */
 export interface BotChange {

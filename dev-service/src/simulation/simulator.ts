@@ -1,7 +1,7 @@
-import type { Clock } from './clock.ts';
-import type { BotChange, Fleet } from './fleet.ts';
-import type { Random } from './random.ts';
-import type { Bot, Store } from './store.ts';
+import type { Clock } from '../clock.ts';
+import type { BotChange, Fleet } from '../fleet/fleet.ts';
+import type { Random } from '../random.ts';
+import type { Bot, Store } from '../store.ts';
 
 const SECOND = 1000;
 
