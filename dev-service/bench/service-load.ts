@@ -2,17 +2,21 @@
 // writers of points at once, while one light request (the overview) is timed on its own. The service runs as a
 // separate process with the demo history in a database file, so the load generator never shares its event loop.
 //
-//   npm run bench:service-load                 200 readers + 50 writers for 60 s
-//   npm run bench:service-load -- --seconds 20 --readers 50 --writers 10
+//   npm run bench:service-load                 200 readers + 50 writers for 60 s, then the wipe phase
+//   npm run bench:service-load -- --seconds 20 --readers 50 --writers 10 --flooders 8
 //
-// Prints the light request's p50/p99, the heavy reads' and writes' throughput and p99, every answer that was not
-// a success by status, connection failures, and the service's memory before and after.
+// Two phases. The main one: readers and writers (both wait as long as a 429's Retry-After asks, as the app's users
+// would), and one more session flooding one-letter log searches without ever waiting. Then the wipe phase: readers
+// and writers go on while one account's full wipe (every kind, every server) runs, until a second after it answered.
+// Prints, per phase, the light request's p50/p99, the heavy reads' and writes' throughput and p99, every answer that
+// was not a success by status, connection failures, the wipe's time, and the service's memory before and after.
 
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
 import { Agent, request } from 'node:http';
+import { startService } from '../src/service.ts';
 import { startProgram } from '../test/service-program.ts';
 
 const { values: args } = parseArgs({
@@ -20,17 +24,24 @@ const { values: args } = parseArgs({
     seconds: { type: 'string', default: '60' },
     readers: { type: 'string', default: '200' },
     writers: { type: 'string', default: '50' },
+    flooders: { type: 'string', default: '8' },
   },
 });
 const SECONDS = Number(args.seconds);
 const READERS = Number(args.readers);
 const WRITERS = Number(args.writers);
+const FLOODERS = Number(args.flooders);
+/** The service starts its read workers after it listens: the load waits for them rather than timing their start. */
+const WARM_UP_MS = 5_000;
 const LIGHT_EVERY_MS = 50;
 const LIGHT_P99_GOAL_MS = 50;
-// Sessions the readers and writers share, as many people of one account would hold.
+// Sessions of one account, as many people would hold: one for the light request, one for the flood, the rest
+// shared by the readers and writers.
 const SESSIONS = 20;
 
 const SEARCH_WORDS = ['a', 'e', 'ab', 'kit', 'rex', 'crash', 'island', 'point', 'ban', 'give', 'drop', 'zzz'];
+const LETTERS = 'abcdefghijklmnopqrstuvwxyz0123456789';
+const WIPE_KINDS = ['balances', 'ledger', 'playtime', 'kitClaims', 'commandUses', 'players', 'tribeHistory', 'moderation', 'signIns', 'seasons'];
 
 interface Figures {
   readonly latencies: number[];
@@ -56,6 +67,9 @@ function rssMb(pid: number): number {
 const pick = <T,>(list: readonly T[]): T => list[Math.floor(Math.random() * list.length)] as T;
 
 const dir = mkdtempSync(path.join(tmpdir(), 'quillon-load-'));
+// The demo history is filled in here first (it takes a while on a busy machine), so the service's start is quick.
+const filling = await startService({ port: 0, testMode: true, demoHistory: true, database: path.join(dir, 'load.db'), readWorkers: 0, report: () => undefined });
+await filling.close();
 const program = await startProgram(process.execPath, [
   '--import', 'tsx', 'dev-service/src/main.ts',
   '--port', '0', '--test-mode', '--demo-history', '--database', path.join(dir, 'load.db'),
@@ -68,7 +82,7 @@ try {
   const token = /^\s+anna\s+(\S+)\s/m.exec(program.output())?.[1];
   if (!token) throw new Error(`no demo sign-in for anna in:\n${program.output()}`);
 
-  const call = (method: string, route: string, session: string | null, body?: unknown): Promise<{ status: number; json: unknown }> =>
+  const call = (method: string, route: string, session: string | null, body?: unknown): Promise<{ status: number; json: unknown; retryAfterS: number }> =>
     new Promise((resolve, reject) => {
       const payload = body === undefined ? undefined : JSON.stringify(body);
       const req = request(program.url + route, {
@@ -90,10 +104,14 @@ try {
           } catch {
             json = null;
           }
-          resolve({ status: res.statusCode ?? 0, json });
+          resolve({ status: res.statusCode ?? 0, json, retryAfterS: Number(res.headers['retry-after'] ?? 0) });
         });
       });
-      req.on('error', reject);
+      req.on('error', (error: NodeJS.ErrnoException) => {
+        // A reset on a kept-alive socket that the service had just closed as idle, told apart from the others.
+        if (req.reusedSocket && error.code === 'ECONNRESET') error.code = 'ECONNRESET (idle socket)';
+        reject(error);
+      });
       req.end(payload);
     });
 
@@ -123,82 +141,141 @@ try {
     }
   };
 
-  const reads = figures();
-  const writes = figures();
-  const light = figures();
-  const record = async (into: Figures, run: () => Promise<{ status: number }>): Promise<void> => {
+  interface Phase {
+    readonly name: string;
+    readonly seconds: () => number;
+    readonly light: Figures;
+    readonly reads: Figures;
+    readonly writes: Figures;
+    readonly flood: Figures;
+  }
+  const phase = (name: string, seconds: () => number): Phase => ({ name, seconds, light: figures(), reads: figures(), writes: figures(), flood: figures() });
+  const record = async (into: Figures, run: () => Promise<{ status: number; retryAfterS: number }>): Promise<number> => {
     const started = performance.now();
     try {
-      const { status } = await run();
+      const { status, retryAfterS } = await run();
       into.latencies.push(performance.now() - started);
       if (status < 300) into.ok += 1;
       else into.statuses.set(status, (into.statuses.get(status) ?? 0) + 1);
+      return status === 429 ? retryAfterS * 1000 : 0;
     } catch (error) {
       into.failures += 1;
       const cause = (error as NodeJS.ErrnoException).code ?? (error as Error).message;
       into.failureKinds.set(cause, (into.failureKinds.get(cause) ?? 0) + 1);
+      return 0;
     }
   };
-
-  const rssBefore = rssMb(pid);
-  const endAt = performance.now() + SECONDS * 1000;
-  const running = (): boolean => performance.now() < endAt;
   const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+  // The session sending the light request holds nothing else.
+  const proberSession = sessions[0] as string;
+  const floodSession = sessions[1] as string;
+  const loadSessions = sessions.slice(2);
+  const load = (current: () => Phase, running: () => boolean) => {
+    // Readers and writers wait as long as a 429 asks, as people of the account would.
+    const reader = async (i: number) => {
+      const session = loadSessions[i % loadSessions.length] as string;
+      while (running()) await pause(await record(current().reads, () => call('GET', heavyRoutes(), session)));
+    };
+    const writer = async (i: number) => {
+      const session = loadSessions[i % loadSessions.length] as string;
+      while (running()) {
+        await pause(await record(current().writes, () => call('POST', '/account/economy/adjust', session, { xuid: pick(xuids), mode: 'give', amount: 1, note: 'load' })));
+      }
+    };
+    const prober = async () => {
+      while (running()) {
+        await record(current().light, () => call('GET', '/account/overview', proberSession));
+        await pause(LIGHT_EVERY_MS);
+      }
+    };
+    return [...Array.from({ length: READERS }, (_, i) => reader(i)), ...Array.from({ length: WRITERS }, (_, i) => writer(i)), prober()];
+  };
+
+  await pause(WARM_UP_MS);
+  const rssBefore = rssMb(pid);
   let rssPeak = rssBefore;
+  let stopped = false;
   const watchMemory = (async () => {
-    while (running()) {
+    while (!stopped) {
       rssPeak = Math.max(rssPeak, rssMb(pid));
       await pause(500);
     }
   })();
 
-  const reader = async (i: number) => {
-    const session = sessions[i % SESSIONS] as string;
-    while (running()) await record(reads, () => call('GET', heavyRoutes(), session));
-  };
-  const writer = async (i: number) => {
-    const session = sessions[i % SESSIONS] as string;
-    while (running()) {
-      await record(writes, () => call('POST', '/account/economy/adjust', session, { xuid: pick(xuids), mode: 'give', amount: 1, note: 'load' }));
-    }
-  };
-  const prober = async () => {
-    const session = sessions[0] as string;
-    while (running()) {
-      await record(light, () => call('GET', '/account/overview', session));
-      await pause(LIGHT_EVERY_MS);
-    }
-  };
+  console.log(
+    `service-load: ${READERS} readers + ${WRITERS} writers for ${SECONDS} s, ${FLOODERS} one-letter searches at once from one session, ` +
+      `then one account's full wipe, against ${program.url} (load average ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')})`,
+  );
+  const main = phase('main', () => SECONDS);
+  const mainEnd = performance.now() + SECONDS * 1000;
+  let wipeStarted = 0;
+  let wipeEnded = 0;
+  const wiping = phase('wipe', () => (wipeEnded - wipeStarted) / 1000);
+  let current = main;
+  let loadEnd = Number.POSITIVE_INFINITY;
+  const loading = load(() => current, () => performance.now() < loadEnd);
+  // A caller that never waits: one-letter log searches, as many at once as it likes, from one session.
+  const flooders = Array.from({ length: FLOODERS }, async () => {
+    while (performance.now() < mainEnd) await record(main.flood, () => call('GET', `/account/logs?q=${pick([...LETTERS])}&limit=50`, floodSession));
+  });
+  await pause(SECONDS * 1000);
+  await Promise.all(flooders);
 
-  console.log(`service-load: ${READERS} readers + ${WRITERS} writers for ${SECONDS} s against ${program.url} (load average ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')})`);
-  await Promise.all([
-    ...Array.from({ length: READERS }, (_, i) => reader(i)),
-    ...Array.from({ length: WRITERS }, (_, i) => writer(i)),
-    prober(),
-    watchMemory,
-  ]);
+  current = wiping;
+  wipeStarted = performance.now();
+  const wipeBody = { what: WIPE_KINDS, serverIds: null, keepSeason: true, seasonName: 'Load' };
+  // The preview is a heavy read too: it waits its turn as the app's user would.
+  let preview = await call('POST', '/account/wipe/preview', proberSession, wipeBody);
+  while (preview.status === 429) {
+    await pause(preview.retryAfterS * 1000);
+    preview = await call('POST', '/account/wipe/preview', proberSession, wipeBody);
+  }
+  const previewMs = performance.now() - wipeStarted;
+  const wiped = await call('POST', '/account/wipe', proberSession, { ...wipeBody, confirm: 'WIPE' });
+  wipeEnded = performance.now();
+  await pause(1000);
+  loadEnd = 0;
+  await Promise.all(loading);
+  stopped = true;
+  await watchMemory;
   const rssAfter = rssMb(pid);
 
-  const describe = (name: string, f: Figures) => {
+  const describe = (name: string, f: Figures, seconds: number) => {
     const statuses = [...f.statuses].map(([status, count]) => `${status}: ${count}`).join(', ') || 'none';
     const failed = [...f.failureKinds].map(([kind, count]) => `${kind}: ${count}`).join(', ') || 'none';
     console.log(
-      `  ${name.padEnd(6)} ${f.ok} ok (${(f.ok / SECONDS).toFixed(1)}/s); p50 ${percentile(f.latencies, 50).toFixed(1)} ms, ` +
+      `  ${name.padEnd(6)} ${f.ok} ok (${(f.ok / seconds).toFixed(1)}/s); p50 ${percentile(f.latencies, 50).toFixed(1)} ms, ` +
         `p99 ${percentile(f.latencies, 99).toFixed(1)} ms, worst ${Math.max(0, ...f.latencies).toFixed(1)} ms; ` +
         `other answers ${statuses}; connection failures ${failed}`,
     );
   };
-  describe('light', light);
-  describe('reads', reads);
-  describe('writes', writes);
+  for (const { name, seconds, light, reads, writes, flood } of [main, wiping]) {
+    console.log(`${name} phase (${seconds().toFixed(1)} s):`);
+    describe('light', light, seconds());
+    describe('reads', reads, seconds());
+    describe('writes', writes, seconds());
+    if (flood.latencies.length + flood.failures > 0) describe('flood', flood, seconds());
+  }
+  const counted = (json: unknown) => {
+    const counts = (json as { counts?: unknown } | null)?.counts ?? json;
+    return Object.values(typeof counts === 'object' && counts !== null ? counts : {}).reduce((sum: number, n) => sum + (typeof n === 'number' ? n : 0), 0);
+  };
+  console.log(
+    `  wipe: preview ${preview.status} in ${previewMs.toFixed(0)} ms (${counted(preview.json)} records), ` +
+      `wipe ${wiped.status} in ${(wipeEnded - wipeStarted - previewMs).toFixed(0)} ms (${counted(wiped.json)} records)`,
+  );
   console.log(`  memory (service RSS): ${rssBefore.toFixed(0)} MB before, ${rssPeak.toFixed(0)} MB peak, ${rssAfter.toFixed(0)} MB after`);
 
-  const lightP99 = percentile(light.latencies, 99);
-  const failures = light.failures + reads.failures + writes.failures;
-  const refusals = [light, reads, writes].flatMap((f) => [...f.statuses.keys()]).filter((status) => status !== 429);
+  const all = [main, wiping].flatMap((p) => [p.light, p.reads, p.writes, p.flood]);
+  const lightP99 = Math.max(percentile(main.light.latencies, 99), percentile(wiping.light.latencies, 99));
+  const failures = all.reduce((sum, f) => sum + f.failures, 0);
+  const refusals = [...new Set(all.flatMap((f) => [...f.statuses.keys()]))].filter((status) => status !== 429);
+  if (preview.status !== 200) refusals.push(preview.status);
+  if (wiped.status !== 200) refusals.push(wiped.status);
   const met = lightP99 <= LIGHT_P99_GOAL_MS && failures === 0 && refusals.length === 0;
   console.log(
-    `goal: light p99 at most ${LIGHT_P99_GOAL_MS} ms (${lightP99.toFixed(1)}), no connection failure (${failures}), ` +
+    `goal: light p99 at most ${LIGHT_P99_GOAL_MS} ms in both phases (${lightP99.toFixed(1)}), no connection failure (${failures}), ` +
       `no answer but 429 among failures (${refusals.length === 0 ? 'none' : refusals.join(', ')}): ${met ? 'met' : 'not met'}`,
   );
 } finally {

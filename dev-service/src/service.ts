@@ -67,6 +67,7 @@ import { BoostWatch } from './community/boost-watch.ts';
 import { importStateFile } from './state/import-state.ts';
 import { IN_MEMORY, StoreUnusableError, changeCounter, moveAside, openDatabase, type SqliteDatabase } from './store/database.ts';
 import { ReadPool } from './store/read-pool.ts';
+import { WalCheckpointer } from './store/wal-checkpointer.ts';
 import { WalSync } from './store/wal-sync.ts';
 import { HeavyReads } from './http/heavy-reads.ts';
 import { Store } from './store.ts';
@@ -149,7 +150,7 @@ export interface RunningService {
   readonly restoredSessions: number;
   /** The updates folder in use (absolute), or null when no updates are published. */
   readonly updatesDir: string | null;
-  /** Resolves once the read workers take reads (until then reads run on the request thread). */
+  /** Resolves once the read workers have started (reads sent before wait for them). */
   readsReady(): Promise<void>;
   close(): Promise<void>;
 }
@@ -272,6 +273,8 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
   const reads = new HeavyReads(readPool);
   const deps: Deps = { store, clock, hub, fleet, orders, pacing, discord, reads };
   const walSync = databaseFile === IN_MEMORY ? null : new WalSync(`${databaseFile}-wal`, report);
+  const checkpointer = databaseFile === IN_MEMORY ? null : new WalCheckpointer(databaseFile, report);
+  if (checkpointer) db.pragma('wal_autocheckpoint = 0');
   const changes = changeCounter(db);
   const downloads = new UpdateDownloads(updatesDir);
   const reset = (): void => {
@@ -358,6 +361,7 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
   await new Promise<void>((resolve, reject) => {
     const failed = (error: Error): void => {
       void readPool.close();
+      void checkpointer?.close();
       store.close();
       reject(error);
     };
@@ -430,7 +434,7 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
         server.close(() => resolve());
         server.closeAllConnections();
       });
-      await readPool.close();
+      await Promise.all([readPool.close(), checkpointer?.close()]);
       store.close();
     },
   };

@@ -5,10 +5,12 @@ import { HttpError } from './errors.ts';
 import { HEAVY_READ_CAPS, HEAVY_RETRY_AFTER_S, LIMIT_TEXTS, SessionAndAccountLimits, type Caps } from './limits.ts';
 
 export const UNAVAILABLE_TEXT = "This took too long or couldn't be finished. Try again.";
+/** How long a refused heavy read waits before its 429 leaves. */
+export const REFUSAL_DELAY_MS = 250;
 
 /**
  * The heavy reads of the routes: run off the request thread by the read pool, at most a few at once per session and
- * per account (429 with Retry-After beyond that), each account's in its own lane.
+ * per account (429 with Retry-After beyond that, after a short pause), each account's in its own lane.
  */
 export class HeavyReads {
   private readonly limits: SessionAndAccountLimits;
@@ -21,7 +23,15 @@ export class HeavyReads {
   }
 
   async run<K extends ReadJobName>(auth: AccountAuth, name: K, ...args: ReadJobArgs<K>): Promise<ReadJobResult<K>> {
-    const release = this.limits.take(auth.session.id, auth.account.id);
+    let release: () => void;
+    try {
+      release = this.limits.take(auth.session.id, auth.account.id);
+    } catch (refusal) {
+      // A caller that asks again at once, without waiting, gets each refusal only after a pause: it cannot keep the
+      // request thread busy refusing it.
+      await new Promise((resolve) => setTimeout(resolve, REFUSAL_DELAY_MS));
+      throw refusal;
+    }
     try {
       return await this.pool.run(auth.account.id, name, ...args);
     } catch (error) {

@@ -35,6 +35,8 @@ export interface ReadPoolOptions {
 }
 
 export const READ_DEADLINE_MS = 30_000;
+/** The nice value of the background threads (read workers, the checkpointer): below the request thread's. */
+export const BACKGROUND_PRIORITY = 10;
 /** A worker that needs more than this is ended and replaced rather than growing the process. */
 const WORKER_HEAP_MB = 256;
 const WORKER_SCRIPT = new URL('./read-worker.ts', import.meta.url);
@@ -63,7 +65,8 @@ interface Slot {
  * A few worker threads that run the heavy reads (log searches, player searches, ledger pages, wipe previews), each on
  * its own read-only connection. Reads wait in one queue per lane (an account), served in turn, so one account's
  * searches never hold the others back for long. A worker that crashes or runs past its time fails its read and is
- * replaced. Without a database file, or until the first worker is ready, reads run on the caller's thread.
+ * replaced. Reads sent before the workers are ready wait for them; without a database file (or workers that
+ * could not start) they run on the caller's thread.
  */
 export class ReadPool {
   private readonly slots = new Set<Slot>();
@@ -90,7 +93,7 @@ export class ReadPool {
 
   run<K extends ReadJobName>(lane: string, name: K, ...args: ReadJobArgs<K>): Promise<ReadJobResult<K>> {
     if (this.closed) return Promise.reject(new ReadUnavailableError('closing'));
-    if (![...this.slots].some((slot) => slot.ready)) {
+    if (this.slots.size === 0) {
       try {
         return Promise.resolve(runReadJob(this.stores, name, args));
       } catch (error) {
@@ -111,7 +114,12 @@ export class ReadPool {
     this.closed = true;
     for (const queue of this.lanes.values()) for (const job of queue) job.reject(new ReadUnavailableError('closing'));
     this.lanes.clear();
-    await Promise.all([...this.slots].map((slot) => slot.worker.terminate()));
+    await Promise.all(
+      [...this.slots].map((slot) => {
+        slot.worker.ref();
+        return slot.worker.terminate();
+      }),
+    );
   }
 
   private startWorker(): void {
@@ -149,7 +157,7 @@ export class ReadPool {
     if (this.closed) return;
     // One that never got ready would fail again: the reads then run on the caller's thread.
     if (slot.ready) this.startWorker();
-    if (![...this.slots].some((other) => other.ready)) this.drainInline();
+    if (this.slots.size === 0) this.drainInline();
   }
 
   /** Sends queued jobs to idle workers, one lane after another. */

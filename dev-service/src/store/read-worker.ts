@@ -1,13 +1,14 @@
 // A read worker: runs the heavy reads on its own read-only connection to the service's database file, so the
 // request thread never waits for them. Write-ahead logging lets it read while the service writes.
 
+import { setPriority } from 'node:os';
 import { parentPort, workerData } from 'node:worker_threads';
 import Database from 'better-sqlite3';
 import type { HistoryHost } from './history.ts';
 import { LogStore } from './logs.ts';
 import { PlayerStore } from './players.ts';
 import { runReadJob, type ReadStores } from './read-jobs.ts';
-import type { WorkerReply, WorkerRequest } from './read-pool.ts';
+import { BACKGROUND_PRIORITY, type WorkerReply, type WorkerRequest } from './read-pool.ts';
 import { WalletStore } from './wallets.ts';
 import { WipeStore } from './wipe.ts';
 
@@ -15,6 +16,8 @@ const port = parentPort;
 if (port === null) throw new Error('read-worker.ts runs as a worker thread only');
 
 const { file } = workerData as { file: string };
+// This thread only (a thread's priority is its own): when the CPUs are short, the request thread goes first.
+setPriority(BACKGROUND_PRIORITY);
 const db = new Database(file, { readonly: true, fileMustExist: true });
 db.pragma('busy_timeout = 2000');
 
