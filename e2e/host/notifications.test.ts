@@ -4,11 +4,12 @@
 // Run inside an X display and a private D-Bus session (see the test command).
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn, type ChildProcessWithoutNullStreams } from 'node:child_process';
+import { execFileSync, spawn, type ChildProcessByStdio } from 'node:child_process';
 import { mkdirSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
+import type { Readable, Writable } from 'node:stream';
 import { LocalService, repoRoot } from '../browser/harness.ts';
 import { screenshot, waitForWindow } from './x11.ts';
 
@@ -35,7 +36,7 @@ class FakeNotifications {
   readonly shown: Shown[] = [];
   private readonly waiting: (() => void)[] = [];
 
-  private constructor(private readonly child: ChildProcessWithoutNullStreams) {}
+  private constructor(private readonly child: ChildProcessByStdio<Writable, Readable, null>) {}
 
   static async start(): Promise<FakeNotifications> {
     const child = spawn('/usr/bin/python3', [join(repoRoot, 'e2e/host/fake-notifications.py')], { stdio: ['pipe', 'pipe', 'inherit'] });
