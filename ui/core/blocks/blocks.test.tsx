@@ -81,7 +81,7 @@ describe('TableColumns', () => {
     expect(columnWidths(columns)).toEqual(widths);
   });
 
-  it('the free column keeps its minimum until the others reach theirs, and the spec widths hold where they fit', () => {
+  it('the free column keeps its minimum until the others reach theirs, and the given widths hold where they fit', () => {
     const columns: TableColumn[] = [{ label: 'When', width: 120, minWidth: 80 }, { label: 'Player', minWidth: 140 }, { label: 'Server', width: 180, minWidth: 100 }];
     // Evaluate the clamp(min, calc(a cqw - b px), max) lengths for a table `width` pixels wide.
     const at = (width: number) =>
