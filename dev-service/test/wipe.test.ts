@@ -182,6 +182,29 @@ describe('wipe store', () => {
     store.close();
   });
 
+  test('a big wipe lets other work run between its steps and answers once everything is gone', async () => {
+    const store = seeded();
+    store.logs.addMany(Array.from({ length: 3_000 }, (_, i) => ({ accountId: ACCOUNT, type: 'moderation' as const, at: NOW - i, serverId: A, data: { word: `word ${i}` } })));
+    let answeredMeanwhile = 0;
+    let wiping = true;
+    // Another caller's request, answered whenever the service's thread is free.
+    const other = async () => {
+      while (wiping) {
+        await new Promise((resolve) => setImmediate(resolve));
+        if (wiping) answeredMeanwhile += 1;
+      }
+    };
+    const meanwhile = other();
+    const { counts } = await store.wipes.wipe(choice(['moderation'], null), { at: NOW, by: 'anna' }, null);
+    wiping = false;
+    await meanwhile;
+    store.logs.clear();
+    assert.deepEqual(counts, { moderation: 3_003 });
+    assert.ok(answeredMeanwhile > 1, `other work ran ${answeredMeanwhile} times during the wipe`);
+    assert.deepEqual(store.wipes.preview(choice(['moderation'], null)), { moderation: 0 });
+    store.close();
+  });
+
   test('a wipe stopped part way leaves whole records: they read as before, and wiping again ends where one wipe does', async () => {
     const everything = choice([...WIPE_KINDS], [A]);
     const reference = seeded();

@@ -128,7 +128,7 @@ export class ReadPool {
       workerData: { file: this.options.file, script: this.script.href, loader: import.meta.resolve('tsx/esm/api') },
       resourceLimits: { maxOldGenerationSizeMb: WORKER_HEAP_MB },
     });
-    // A worker never keeps the process alive; close() ends them.
+    // A worker keeps the process alive only while it runs a read; close() ends them.
     worker.unref();
     const slot: Slot = { worker, ready: false, job: null, deadline: undefined };
     this.slots.add(slot);
@@ -143,6 +143,7 @@ export class ReadPool {
     } else if (slot.job?.id === reply.id) {
       const job = slot.job;
       slot.job = null;
+      slot.worker.unref();
       clearTimeout(slot.deadline);
       if ('error' in reply) job.reject(new Error(reply.error));
       else job.resolve(reply.result);
@@ -167,6 +168,7 @@ export class ReadPool {
       const job = this.takeNext();
       if (!job) return;
       slot.job = job;
+      slot.worker.ref();
       slot.deadline = setTimeout(() => void slot.worker.terminate(), this.deadlineMs);
       slot.deadline.unref();
       const request: WorkerRequest = { id: job.id, name: job.name, args: job.args, logsGeneration: this.options.logsGeneration() };
