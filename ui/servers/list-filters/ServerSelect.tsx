@@ -15,7 +15,7 @@ export function ServerSelect({ servers, value, onChange, className = 'select' }:
  * One option per server, drawn again only when the list itself changes: a large fleet has thousands, and the
  * screens around the select draw again with every keystroke and answer.
  */
-const ServerOptions = memo(function ServerOptions({ servers }: { servers: readonly ServerRecord[] | null | undefined }) {
+export const ServerOptions = memo(function ServerOptions({ servers }: { servers: readonly ServerRecord[] | null | undefined }) {
   return (servers ?? []).map((server) => (
     <option key={server.id} value={server.id}>
       {server.name}

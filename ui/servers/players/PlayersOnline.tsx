@@ -6,6 +6,7 @@ import { TrendChart } from '../../shared/charts/TrendChart.tsx';
 import { singleLine, type TrendAnswer } from '../../shared/charts/trend-data.ts';
 import { spanFormat, spanText, TREND_SPANS, useTrend, type TrendSpan } from '../../shared/charts/use-trend.ts';
 import { SegmentedChoice } from '../../shared/wallet/SegmentedChoice.tsx';
+import { ServerOptions } from '../list-filters/ServerSelect.tsx';
 
 export const PLAYERS_CHART_HEIGHT = 200;
 
@@ -23,8 +24,12 @@ export function PlayersOnline({ listServerId }: { listServerId: string }) {
   const { servers, bots } = useLiveOverview();
   const [picked, setPicked] = useState<string | null>(null);
   const [span, setSpan] = useState<TrendSpan>('24h');
-  const withBot = servers?.find((server) => bots?.some((bot) => bot.serverId === server.id));
-  const serverId = picked ?? (listServerId || withBot?.id || servers?.[0]?.id || null);
+  // Worked out once per overview load, not per drawing: a large fleet has thousands of servers and bots.
+  const firstWithBot = useMemo(() => {
+    const withBots = new Set((bots ?? []).map((bot) => bot.serverId));
+    return servers?.find((server) => withBots.has(server.id))?.id ?? null;
+  }, [servers, bots]);
+  const serverId = picked ?? (listServerId || firstWithBot || servers?.[0]?.id || null);
   const loaded = useTrend<PlayersTrend>(serverId === null ? null : withQuery('/account/trends/players', { serverId, range: span }));
   const data = useMemo(() => (loaded.data ? singleLine(loaded.data, 'Players online', '--accent') : null), [loaded.data]);
   const shown = loaded.data;
@@ -38,11 +43,7 @@ export function PlayersOnline({ listServerId }: { listServerId: string }) {
           Players online
         </h2>
         <select className="select players-select" aria-label="Server in the chart" value={serverId ?? ''} onChange={(event) => setPicked(event.target.value)}>
-          {(servers ?? []).map((entry) => (
-            <option key={entry.id} value={entry.id}>
-              {entry.name}
-            </option>
-          ))}
+          <ServerOptions servers={servers} />
         </select>
         <SegmentedChoice label="Chart span" choices={TREND_SPANS} value={span} onChange={setSpan} />
       </div>
