@@ -116,6 +116,23 @@ describe('Attention notifications', () => {
     });
     expect(document.title).toBe('Fenwarden');
   });
+
+  it('leaves the title element alone while live changes keep the count as it is', async () => {
+    document.title = 'Fenwarden';
+    vi.spyOn(document, 'hasFocus').mockReturnValue(false);
+    const { show } = start();
+    await show(feed({ 'bot-000001': 'crashed' }));
+    expect(document.title).toBe('(1) Fenwarden');
+    const writes: MutationRecord[] = [];
+    const watcher = new MutationObserver((records) => writes.push(...records));
+    watcher.observe(document.head, { subtree: true, childList: true, characterData: true });
+    await show(feed({ 'bot-000001': 'crashed', 'bot-000002': 'joining' }));
+    await show(feed({ 'bot-000001': 'crashed', 'bot-000002': 'running' }));
+    writes.push(...watcher.takeRecords());
+    watcher.disconnect();
+    expect(writes).toEqual([]);
+    expect(document.title).toBe('(1) Fenwarden');
+  });
 });
 
 describe('Attention notifications in a browser', () => {

@@ -14,7 +14,9 @@ export class BackgroundTitle {
   private readonly update = () => {
     if (this.base === null) return;
     const background = document.hidden || !document.hasFocus();
-    document.title = countedTitle(this.base, background ? this.count : 0);
+    const title = countedTitle(this.base, background ? this.count : 0);
+    // Writing the title replaces the title element's text and tells the host, even when it is the same words.
+    if (document.title !== title) document.title = title;
   };
 
   /** Starts following the window; returns the stop, which puts the title back. */
@@ -34,6 +36,8 @@ export class BackgroundTitle {
   }
 
   show(count: number): void {
+    // Called with every live change: the same count leaves the title as it is.
+    if (count === this.count) return;
     this.count = count;
     this.update();
   }
