@@ -1,14 +1,12 @@
-import { useEffect, useLayoutEffect, useMemo, useRef, type ReactNode } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { LiveConnection } from './live-connection.ts';
-import type { LiveContextValue } from './live-context.ts';
-import { LiveValueProvider } from './live-value-provider.tsx';
+import { LiveContext, type LiveOverview } from './live-context.ts';
+import { LiveStore } from './live-store.ts';
 import { instancesFromSnapshot } from './live-merge.ts';
-import { decodeFrame, deltaChanges, initialLiveState, liveReducer } from './live-state.ts';
-import type { LiveState } from './live-types.ts';
+import { decodeFrame, deltaChanges, initialLiveState, liveReducer, type LiveAction } from './live-state.ts';
 import type { ActivityEvent, OverviewAnswer } from './overview-types.ts';
 import { request } from './request.ts';
 import { withQuery } from './service-path.ts';
-import { useFrameBatchedReducer } from './use-frame-batched-reducer.ts';
 import { useLoad } from './use-service-data.ts';
 import { liveFeedAddress, serviceBaseUrl } from './service-address.ts';
 import { hasAccount, type Session } from './session-record.ts';
@@ -71,30 +69,61 @@ export function LiveProvider({
     void refresh();
   }, [session, refresh]);
 
+  const { data, error } = overview;
+  const shownOverview = useMemo<LiveOverview>(
+    () => ({
+      bots: account ? (data ? (data.bots ?? noRecords) : null) : noRecords,
+      servers: account ? (data ? (data.servers ?? noRecords) : null) : noRecords,
+      stats: data?.stats ?? null,
+      activity: data?.activity ?? noActivity,
+      loadError: error,
+      refresh,
+    }),
+    [account, data, error, refresh],
+  );
+  const [store] = useState(() => new LiveStore({ ...shownOverview, live: initialLiveState }));
+  // An overview load is drawn with the render that brought it; the live feed keeps its own pace.
+  const published = useRef(shownOverview);
+  useLayoutEffect(() => {
+    if (published.current === shownOverview) return;
+    published.current = shownOverview;
+    store.publish({ ...shownOverview, live: store.current().live });
+  }, [store, shownOverview]);
+  useEffect(() => {
+    store.start();
+    return () => store.stop();
+  }, [store]);
+
   // Settle: a burst of live changes causes one overview load, 1.5 s after the last change arrived. One timer runs
   // per burst; when it fires early because changes kept coming, it waits out the rest.
   const settleTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const lastChangeAt = useRef(0);
-  const settleAfter = (previous: LiveState, next: LiveState) => {
-    // Only a change of the instances counts, not the "ready" message on its own.
-    if (next.instances === previous.instances || !next.ready || !hasAccount(latest.current)) return;
-    lastChangeAt.current = Date.now();
-    if (settleTimer.current !== null) return;
-    const settleIn = (ms: number) => {
-      settleTimer.current = setTimeout(() => {
-        const quietFor = Date.now() - lastChangeAt.current;
-        if (quietFor < settleDelayMs) {
-          settleIn(settleDelayMs - quietFor);
-          return;
-        }
-        settleTimer.current = null;
-        void refreshRef.current();
-      }, ms);
-    };
-    settleIn(settleDelayMs);
-  };
-  // Live changes are merged as they arrive and drawn once per frame.
-  const [live, dispatch] = useFrameBatchedReducer(liveReducer, initialLiveState, settleAfter);
+  // Live changes are merged as they arrive; the screens whose pick changed draw once per frame.
+  const dispatch = useCallback(
+    (action: LiveAction) => {
+      const previous = store.current().live;
+      const next = liveReducer(previous, action);
+      if (next === previous) return;
+      store.publishInFrame({ ...store.current(), live: next });
+      // Only a change of the instances counts, not the "ready" message on its own.
+      if (next.instances === previous.instances || !next.ready || !hasAccount(latest.current)) return;
+      lastChangeAt.current = Date.now();
+      if (settleTimer.current !== null) return;
+      const settleIn = (ms: number) => {
+        settleTimer.current = setTimeout(() => {
+          const quietFor = Date.now() - lastChangeAt.current;
+          if (quietFor < settleDelayMs) {
+            settleIn(settleDelayMs - quietFor);
+            return;
+          }
+          settleTimer.current = null;
+          void refreshRef.current();
+        }, ms);
+      };
+      settleIn(settleDelayMs);
+    },
+    [store],
+  );
 
   // The feed follows the user and the service, not the token: a refreshed token is picked up on the next attempt.
   const username = session.me.user.username;
@@ -147,18 +176,5 @@ export function LiveProvider({
     [],
   );
 
-  const { data, error } = overview;
-  const value = useMemo<LiveContextValue>(
-    () => ({
-      live,
-      bots: account ? (data ? (data.bots ?? noRecords) : null) : noRecords,
-      servers: account ? (data ? (data.servers ?? noRecords) : null) : noRecords,
-      stats: data?.stats ?? null,
-      activity: data?.activity ?? noActivity,
-      loadError: error,
-      refresh,
-    }),
-    [live, account, data, error, refresh],
-  );
-  return <LiveValueProvider value={value}>{children}</LiveValueProvider>;
+  return <LiveContext.Provider value={store}>{children}</LiveContext.Provider>;
 }

@@ -1,4 +1,4 @@
-import { createContext, useContext, useMemo, useSyncExternalStore } from 'react';
+import { createContext, useCallback, useContext, useEffect, useMemo, useSyncExternalStore } from 'react';
 import type { LiveState } from './live-types.ts';
 import type { LiveStore } from './live-store.ts';
 import type { ActivityEvent, BotRecord, FleetStats, ServerRecord } from './overview-types.ts';
@@ -18,7 +18,7 @@ export interface LiveOverview {
 }
 
 export interface LiveContextValue extends LiveOverview {
-  /** The live feed; a new value with every drawn frame that holds a change. */
+  /** The live feed; a new value with every change, drawn by its readers once per frame. */
   live: LiveState;
 }
 
@@ -46,7 +46,21 @@ export function useLive<T>(
   const store = useLiveStore();
   // The last pick is kept per selector, so an equal pick hands back the earlier value and React bails out.
   const selected = useMemo(() => store.picker(select, isEqual), [store, select, isEqual]);
-  return useSyncExternalStore(store.subscribe, selected);
+  const subscribe = useCallback((listener: () => void) => store.watch(listener, selected), [store, selected]);
+  return useSyncExternalStore(subscribe, selected);
+}
+
+/**
+ * Calls `follow` with the live data now and with every change after, as the change arrives, without drawing the
+ * caller again: for watchers that draw nothing. A new `follow` (keep its identity while nothing it uses changed) is
+ * called at once with the current data.
+ */
+export function useLiveFollower(follow: (value: LiveContextValue) => void): void {
+  const store = useLiveStore();
+  useEffect(() => {
+    follow(store.current());
+    return store.follow(follow);
+  }, [store, follow]);
 }
 
 const pickOverview = ({ bots, servers, stats, activity, loadError, refresh }: LiveContextValue): LiveOverview => ({

@@ -1,7 +1,7 @@
-import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { botsInScope } from '../frame/bots-entry.ts';
 import { navigate } from '../hash-router.ts';
-import { useLive } from '../live-context.ts';
+import { useLiveFollower, useLiveOverview, type LiveContextValue } from '../live-context.ts';
 import { useAccess } from '../use-access.ts';
 import { AttentionTracker, type Incident } from './attention-tracker.ts';
 import { deliverNotice, onNoticeActivated } from './deliver.ts';
@@ -18,7 +18,7 @@ export const BATCH_MS = 1_500;
  */
 export function AttentionNotifier() {
   const access = useAccess();
-  const { bots, servers, live } = useLive();
+  const { bots, servers } = useLiveOverview();
   const settings = useSyncExternalStore(subscribeNotificationSettings, notificationSettings);
   const [tracker] = useState(() => new AttentionTracker());
   const [title] = useState(() => new BackgroundTitle());
@@ -38,24 +38,28 @@ export function AttentionNotifier() {
     [],
   );
 
-  const { ready, instances } = live;
-  useEffect(() => {
-    if (access.operator || scoped === null || !ready) return;
-    const incidents = tracker.observe(scoped, instances);
-    title.show(latest.current.settings.enabled ? tracker.attention : 0);
-    if (incidents.length === 0) return;
-    batch.current.push(...incidents);
-    timer.current ??= setTimeout(() => {
-      timer.current = null;
-      const due = batch.current;
-      batch.current = [];
-      const { settings: now, servers: named } = latest.current;
-      // Off or quiet: the incidents are still counted as told, so nothing old arrives later.
-      if (!now.enabled || inQuietHours(now, new Date())) return;
-      const names = new Map((named ?? []).map((server) => [server.id, server.name]));
-      for (const notice of noticesFor(due, now, (id) => names.get(id))) void deliverNotice(notice, (id) => navigate(noticeAddress(id)));
-    }, BATCH_MS);
-  }, [access.operator, scoped, ready, instances, tracker, title]);
+  // Follows every live change as it arrives without drawing: the tracker looks only at the bots that changed.
+  const follow = useCallback(
+    ({ live: { ready, instances } }: LiveContextValue) => {
+      if (access.operator || scoped === null || !ready) return;
+      const incidents = tracker.observe(scoped, instances);
+      title.show(latest.current.settings.enabled ? tracker.attention : 0);
+      if (incidents.length === 0) return;
+      batch.current.push(...incidents);
+      timer.current ??= setTimeout(() => {
+        timer.current = null;
+        const due = batch.current;
+        batch.current = [];
+        const { settings: now, servers: named } = latest.current;
+        // Off or quiet: the incidents are still counted as told, so nothing old arrives later.
+        if (!now.enabled || inQuietHours(now, new Date())) return;
+        const names = new Map((named ?? []).map((server) => [server.id, server.name]));
+        for (const notice of noticesFor(due, now, (id) => names.get(id))) void deliverNotice(notice, (id) => navigate(noticeAddress(id)));
+      }, BATCH_MS);
+    },
+    [access.operator, scoped, tracker, title],
+  );
+  useLiveFollower(follow);
 
   useEffect(() => onNoticeActivated((id) => navigate(noticeAddress(id))), []);
   useEffect(() => title.show(settings.enabled ? tracker.attention : 0), [settings.enabled, tracker, title]);
