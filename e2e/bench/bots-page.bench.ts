@@ -170,6 +170,9 @@ async function main(): Promise<void> {
       }, `#${screen.path}`);
       await page.getByRole('heading', { level: 1, name: screen.heading }).waitFor();
       await service.pushDeltas(rate, 1_000);
+      // What the last screen left behind (the bots page's thousands of rows) is collected before measuring, so that
+      // collection is not counted as the feed's cost on this screen.
+      await cdp.send('HeapProfiler.collectGarbage');
       let sent = 0;
       const trace = await traced(cdp, page, async () => {
         sent = (await service.pushDeltas(rate, seconds * 1_000)).sent;

@@ -14,7 +14,11 @@ export interface TraceEvent {
 export interface FrameFigures {
   /** Frames the page produced in the window. */
   frames: number;
-  /** Main-thread work in each frame interval that had any, in ms. */
+  /**
+   * Main-thread work in each frame interval that had any, in ms. Where the page draws no frame for longer than the
+   * display's frame period, the display's frames still split the time: a page that draws nothing is measured by
+   * what its work takes of each frame, not lumped into one interval from its last drawing to its next.
+   */
   perFrame: number[];
   /** Main-thread work in the whole window, in ms. */
   busyMs: number;
@@ -38,6 +42,24 @@ const kinds: Record<string, string> = {
   Commit: 'paint',
   UpdateLayer: 'paint',
 };
+
+// Headless Chromium's display refreshes at 60 Hz.
+const displayFrameUs = 1_000_000 / 60;
+
+/** The frame starts, with the display's frame ticks added in every stretch of at least 1.5 periods without one. */
+function frameBoundaries(starts: readonly number[], from: number, to: number): number[] {
+  const boundaries: number[] = [];
+  let previous = from;
+  for (const next of [...starts, to]) {
+    while (next - previous > 1.5 * displayFrameUs) {
+      previous += displayFrameUs;
+      boundaries.push(previous);
+    }
+    if (next !== to) boundaries.push(next);
+    previous = next;
+  }
+  return boundaries;
+}
 
 // Each task the thread's scheduler runs (category "toplevel"); tasks run inside another only in nested loops.
 const taskEvent = 'ThreadControllerImpl::RunTask';
@@ -87,12 +109,13 @@ export function frameFigures(events: readonly TraceEvent[], from: number, to: nu
     .map((event) => event.ts)
     .sort((a, b) => a - b);
   const unique = frameStarts.filter((ts, i) => i === 0 || ts !== frameStarts[i - 1]);
+  const boundaries = frameBoundaries(unique, from, to);
 
   const perFrame: number[] = [];
   let next = 0;
   let current = 0;
   for (const task of tasks) {
-    while (next < unique.length && (unique[next] ?? Infinity) <= task.ts) {
+    while (next < boundaries.length && (boundaries[next] ?? Infinity) <= task.ts) {
       if (current > 0) perFrame.push(current / 1_000);
       current = 0;
       next++;
