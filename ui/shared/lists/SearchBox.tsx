@@ -1,11 +1,13 @@
 import { Search } from 'lucide-react';
+import { memo } from 'react';
 import './search-box.css';
 
 /**
  * A search field with a magnifier. Escape empties it and does nothing else; with an empty search the Escape is left
- * to the page (which closes its side panel with it).
+ * to the page (which closes its side panel with it). Drawn again only when its own input changes: React writes an
+ * input's name and type again each time it draws it, and a filter bar draws with every live change of its counts.
  */
-export function SearchBox({
+export const SearchBox = memo(function SearchBox({
   value,
   label,
   placeholder,
@@ -38,4 +40,4 @@ export function SearchBox({
       />
     </label>
   );
-}
+});
