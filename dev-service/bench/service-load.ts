@@ -4,10 +4,13 @@
 //
 //   npm run bench:service-load                 200 readers + 50 writers for 60 s, then the wipe phase
 //   npm run bench:service-load -- --seconds 20 --readers 50 --writers 10 --flooders 8
+//   npm run bench:service-load -- --seconds 20 --no-wipe --profile /tmp/prof   (where the request thread's time goes)
 //
 // Two phases. The main one: readers and writers (both wait as long as a 429's Retry-After asks, as the app's users
 // would), and one more session flooding one-letter log searches without ever waiting. Then the wipe phase: readers
 // and writers go on while one account's full wipe (every kind, every server) runs, until a second after it answered.
+// The light request is timed from a thread of its own (light-prober.ts). A request that meets a reset on a kept-alive
+// socket the service had just closed as idle is sent again once, as browsers do, and counted apart.
 // Prints, per phase, the light request's p50/p99, the heavy reads' and writes' throughput and p99, every answer that
 // was not a success by status, connection failures, the wipe's time, and the service's memory before and after.
 
@@ -18,6 +21,8 @@ import { parseArgs } from 'node:util';
 import { Agent, request } from 'node:http';
 import { startService } from '../src/service.ts';
 import { startProgram } from '../test/service-program.ts';
+import { LightProber, type LightSample } from './light-prober.ts';
+import { printHottest } from './cpu-profile.ts';
 
 const { values: args } = parseArgs({
   options: {
@@ -25,6 +30,10 @@ const { values: args } = parseArgs({
     readers: { type: 'string', default: '200' },
     writers: { type: 'string', default: '50' },
     flooders: { type: 'string', default: '8' },
+    // Leave out the wipe phase.
+    'no-wipe': { type: 'boolean', default: false },
+    // Record the service's CPU profiles into this folder and print where its request thread spent its time.
+    profile: { type: 'string' },
   },
 });
 const SECONDS = Number(args.seconds);
@@ -64,13 +73,17 @@ function rssMb(pid: number): number {
   return Number(/(\d+)/.exec(line ?? '')?.[1] ?? Number.NaN) / 1024;
 }
 
+const IDLE_RESET = 'ECONNRESET (idle socket)';
+
 const pick = <T,>(list: readonly T[]): T => list[Math.floor(Math.random() * list.length)] as T;
 
 const dir = mkdtempSync(path.join(tmpdir(), 'quillon-load-'));
 // The demo history is filled in here first (it takes a while on a busy machine), so the service's start is quick.
 const filling = await startService({ port: 0, testMode: true, demoHistory: true, database: path.join(dir, 'load.db'), readWorkers: 0, report: () => undefined });
 await filling.close();
+const profileDir = args.profile === undefined ? null : path.resolve(args.profile);
 const program = await startProgram(process.execPath, [
+  ...(profileDir === null ? [] : ['--cpu-prof', `--cpu-prof-dir=${profileDir}`]),
   '--import', 'tsx', 'dev-service/src/main.ts',
   '--port', '0', '--test-mode', '--demo-history', '--database', path.join(dir, 'load.db'),
 ]);
@@ -82,7 +95,17 @@ try {
   const token = /^\s+anna\s+(\S+)\s/m.exec(program.output())?.[1];
   if (!token) throw new Error(`no demo sign-in for anna in:\n${program.output()}`);
 
-  const call = (method: string, route: string, session: string | null, body?: unknown): Promise<{ status: number; json: unknown; retryAfterS: number }> =>
+  let idleRetries = 0;
+  const call = async (method: string, route: string, session: string | null, body?: unknown): Promise<{ status: number; json: unknown; retryAfterS: number }> => {
+    try {
+      return await callOnce(method, route, session, body);
+    } catch (error) {
+      if ((error as NodeJS.ErrnoException).code !== IDLE_RESET) throw error;
+      idleRetries += 1;
+      return callOnce(method, route, session, body);
+    }
+  };
+  const callOnce = (method: string, route: string, session: string | null, body?: unknown): Promise<{ status: number; json: unknown; retryAfterS: number }> =>
     new Promise((resolve, reject) => {
       const payload = body === undefined ? undefined : JSON.stringify(body);
       const req = request(program.url + route, {
@@ -109,7 +132,7 @@ try {
       });
       req.on('error', (error: NodeJS.ErrnoException) => {
         // A reset on a kept-alive socket that the service had just closed as idle, told apart from the others.
-        if (req.reusedSocket && error.code === 'ECONNRESET') error.code = 'ECONNRESET (idle socket)';
+        if (req.reusedSocket && error.code === 'ECONNRESET') error.code = IDLE_RESET;
         reject(error);
       });
       req.end(payload);
@@ -183,13 +206,7 @@ try {
         await pause(await record(current().writes, () => call('POST', '/account/economy/adjust', session, { xuid: pick(xuids), mode: 'give', amount: 1, note: 'load' })));
       }
     };
-    const prober = async () => {
-      while (running()) {
-        await record(current().light, () => call('GET', '/account/overview', proberSession));
-        await pause(LIGHT_EVERY_MS);
-      }
-    };
-    return [...Array.from({ length: READERS }, (_, i) => reader(i)), ...Array.from({ length: WRITERS }, (_, i) => writer(i)), prober()];
+    return [...Array.from({ length: READERS }, (_, i) => reader(i)), ...Array.from({ length: WRITERS }, (_, i) => writer(i))];
   };
 
   await pause(WARM_UP_MS);
@@ -208,10 +225,26 @@ try {
       `then one account's full wipe, against ${program.url} (load average ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')})`,
   );
   const main = phase('main', () => SECONDS);
+  const phases = new Map<string, Phase>([['main', main]]);
+  const lightOf = (sample: LightSample) => {
+    const into = phases.get(sample.phase)?.light;
+    if (!into) return;
+    if (typeof sample.outcome === 'string') {
+      into.failures += 1;
+      into.failureKinds.set(sample.outcome, (into.failureKinds.get(sample.outcome) ?? 0) + 1);
+      return;
+    }
+    into.latencies.push(sample.ms);
+    if (sample.outcome < 300) into.ok += 1;
+    else into.statuses.set(sample.outcome, (into.statuses.get(sample.outcome) ?? 0) + 1);
+  };
+  const prober = new LightProber(`${program.url}/account/overview`, proberSession, LIGHT_EVERY_MS, lightOf);
+  prober.phase('main');
   const mainEnd = performance.now() + SECONDS * 1000;
   let wipeStarted = 0;
   let wipeEnded = 0;
   const wiping = phase('wipe', () => (wipeEnded - wipeStarted) / 1000);
+  phases.set('wipe', wiping);
   let current = main;
   let loadEnd = Number.POSITIVE_INFINITY;
   const loading = load(() => current, () => performance.now() < loadEnd);
@@ -222,20 +255,27 @@ try {
   await pause(SECONDS * 1000);
   await Promise.all(flooders);
 
-  current = wiping;
-  wipeStarted = performance.now();
-  const wipeBody = { what: WIPE_KINDS, serverIds: null, keepSeason: true, seasonName: 'Load' };
-  // The preview is a heavy read too: it waits its turn as the app's user would.
-  let preview = await call('POST', '/account/wipe/preview', proberSession, wipeBody);
-  while (preview.status === 429) {
-    await pause(preview.retryAfterS * 1000);
+  let preview: { status: number; json: unknown; retryAfterS: number } = { status: 200, json: null, retryAfterS: 0 };
+  let wiped: { status: number; json: unknown } = { status: 200, json: null };
+  let previewMs = 0;
+  if (!args['no-wipe']) {
+    current = wiping;
+    prober.phase('wipe');
+    wipeStarted = performance.now();
+    const wipeBody = { what: WIPE_KINDS, serverIds: null, keepSeason: true, seasonName: 'Load' };
+    // The preview is a heavy read too: it waits its turn as the app's user would.
     preview = await call('POST', '/account/wipe/preview', proberSession, wipeBody);
+    while (preview.status === 429) {
+      await pause(preview.retryAfterS * 1000);
+      preview = await call('POST', '/account/wipe/preview', proberSession, wipeBody);
   }
-  const previewMs = performance.now() - wipeStarted;
-  const wiped = await call('POST', '/account/wipe', proberSession, { ...wipeBody, confirm: 'WIPE' });
+  previewMs = performance.now() - wipeStarted;
+  wiped = await call('POST', '/account/wipe', proberSession, { ...wipeBody, confirm: 'WIPE' });
   wipeEnded = performance.now();
   await pause(1000);
+  }
   loadEnd = 0;
+  await prober.stop();
   await Promise.all(loading);
   stopped = true;
   await watchMemory;
@@ -250,7 +290,8 @@ try {
         `other answers ${statuses}; connection failures ${failed}`,
     );
   };
-  for (const { name, seconds, light, reads, writes, flood } of [main, wiping]) {
+  const ran = args['no-wipe'] ? [main] : [main, wiping];
+  for (const { name, seconds, light, reads, writes, flood } of ran) {
     console.log(`${name} phase (${seconds().toFixed(1)} s):`);
     describe('light', light, seconds());
     describe('reads', reads, seconds());
@@ -261,14 +302,15 @@ try {
     const counts = (json as { counts?: unknown } | null)?.counts ?? json;
     return Object.values(typeof counts === 'object' && counts !== null ? counts : {}).reduce((sum: number, n) => sum + (typeof n === 'number' ? n : 0), 0);
   };
-  console.log(
+  if (!args['no-wipe']) console.log(
     `  wipe: preview ${preview.status} in ${previewMs.toFixed(0)} ms (${counted(preview.json)} records), ` +
       `wipe ${wiped.status} in ${(wipeEnded - wipeStarted - previewMs).toFixed(0)} ms (${counted(wiped.json)} records)`,
   );
+  console.log(`  requests sent again after a reset on an idle kept-alive socket: ${idleRetries}`);
   console.log(`  memory (service RSS): ${rssBefore.toFixed(0)} MB before, ${rssPeak.toFixed(0)} MB peak, ${rssAfter.toFixed(0)} MB after`);
 
-  const all = [main, wiping].flatMap((p) => [p.light, p.reads, p.writes, p.flood]);
-  const lightP99 = Math.max(percentile(main.light.latencies, 99), percentile(wiping.light.latencies, 99));
+  const all = ran.flatMap((p) => [p.light, p.reads, p.writes, p.flood]);
+  const lightP99 = Math.max(...ran.map((p) => percentile(p.light.latencies, 99)));
   const failures = all.reduce((sum, f) => sum + f.failures, 0);
   const refusals = [...new Set(all.flatMap((f) => [...f.statuses.keys()]))].filter((status) => status !== 429);
   if (preview.status !== 200) refusals.push(preview.status);
@@ -282,5 +324,6 @@ try {
   agent.destroy();
   program.child.kill('SIGTERM');
   await program.ended;
+  if (profileDir !== null) printHottest(profileDir);
   rmSync(dir, { recursive: true, force: true });
 }

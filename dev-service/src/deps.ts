@@ -2,6 +2,7 @@ import type { BotOrders } from './fleet/bot-orders.ts';
 import type { Clock } from './clock.ts';
 import type { DiscordPoster } from './discord/discord-poster.ts';
 import type { Fleet } from './fleet/fleet.ts';
+import type { ChangeAdmission } from './http/change-admission.ts';
 import type { HeavyReads } from './http/heavy-reads.ts';
 import type { SignInPacing } from './auth/sign-in-pacing.ts';
 import type { LiveHub } from './live/hub.ts';
@@ -21,4 +22,6 @@ export interface Deps {
   readonly discord: DiscordPoster;
   /** Log, player and ledger searches, off the request thread and capped per session and account. */
   readonly reads: HeavyReads;
+  /** Changes under way per session (or API key) and account, capped. */
+  readonly changes: ChangeAdmission;
 }

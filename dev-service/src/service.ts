@@ -70,6 +70,7 @@ import { ReadPool } from './store/read-pool.ts';
 import { WalCheckpointer } from './store/wal-checkpointer.ts';
 import { WalSync } from './store/wal-sync.ts';
 import { HeavyReads } from './http/heavy-reads.ts';
+import { ChangeAdmission } from './http/change-admission.ts';
 import { Store } from './store.ts';
 import { UpdateDownloads } from './updates.ts';
 
@@ -268,10 +269,13 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
     file: databaseFile === IN_MEMORY ? null : databaseFile,
     workers: options.readWorkers ?? DEFAULT_READ_WORKERS,
     logsGeneration: () => store.logs.generation,
+    // Log entries whose search rows wait for a batch get them before a worker searches the file.
+    beforeRead: () => store.logs.flushSearch(),
     report,
   });
   const reads = new HeavyReads(readPool);
-  const deps: Deps = { store, clock, hub, fleet, orders, pacing, discord, reads };
+  const admission = new ChangeAdmission();
+  const deps: Deps = { store, clock, hub, fleet, orders, pacing, discord, reads, changes: admission };
   const walSync = databaseFile === IN_MEMORY ? null : new WalSync(`${databaseFile}-wal`, report);
   const checkpointer = databaseFile === IN_MEMORY ? null : new WalCheckpointer(databaseFile, report);
   if (checkpointer) db.pragma('wal_autocheckpoint = 0');
@@ -330,7 +334,7 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
   };
 
   const server = createServer((req, res) => {
-    handle(req, res).catch((error: unknown) => {
+    const answered = handle(req, res).catch((error: unknown) => {
       if (res.headersSent) {
         res.destroy();
         return;
@@ -348,6 +352,8 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
       console.error(`dev-service: ${req.method ?? ''} ${req.url ?? ''} failed:`, error);
       sendError(res, 500, 'The service ran into an error. Try again.');
     });
+    // A change holds its place until its answer (after the disk) has left.
+    void answered.finally(() => admission.answered(req));
   });
   server.on('upgrade', (req: IncomingMessage, socket, head: Buffer) => {
     if (!isAllowedHost(req.headers.host, hosts)) {

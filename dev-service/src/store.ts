@@ -330,6 +330,7 @@ export class Store {
     this.versions = new RecordVersions(this.db, this);
     this.trends = new TrendStore(this.db, this);
     this.load();
+    this.logs.indexWaitingEntries();
   }
 
   /** True when the database holds no records yet (a new file): the demo data goes in then, and only then. */
@@ -338,6 +339,7 @@ export class Store {
   }
 
   close(): void {
+    if (this.db.open) this.logs.flushSearch();
     if (this.db.open) this.db.close();
   }
 

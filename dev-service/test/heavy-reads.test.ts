@@ -8,7 +8,7 @@ import type { AccountAuth } from '../src/auth/guard.ts';
 import { DEMO } from '../src/demo/demo-data.ts';
 import { HttpError } from '../src/http/errors.ts';
 import { HeavyReads, REFUSAL_DELAY_MS, UNAVAILABLE_TEXT } from '../src/http/heavy-reads.ts';
-import { HEAVY_READ_CAPS, LIMIT_TEXTS, LIVE_SOCKET_CAPS } from '../src/http/limits.ts';
+import { CHANGE_CAPS, CHANGE_LIMIT_TEXTS, HEAVY_READ_CAPS, LIMIT_TEXTS, LIVE_SOCKET_CAPS } from '../src/http/limits.ts';
 import { Store } from '../src/store.ts';
 import { runReadJob, SHORT_SEARCH_BUDGET, type LogView, type ReadStores } from '../src/store/read-jobs.ts';
 import { ReadPool, ReadUnavailableError } from '../src/store/read-pool.ts';
@@ -107,6 +107,42 @@ describe('limits on live-feed sockets', () => {
     }
     assert.equal(again.status, 101);
     for (const socket of [...opened, other, operator, again]) socket.socket?.terminate();
+  });
+});
+
+describe('limits on changes', () => {
+  let service: TestService;
+  before(async () => {
+    service = await TestService.start();
+  });
+  after(() => service.close());
+
+  test('a session, and an account, have only so many changes under way; the next is refused with 429 and Retry-After, reads pass, and an answered change frees its place', async () => {
+    const [first, second, third] = [await service.signIn('anna'), await service.signIn('anna'), await service.signIn('anna')];
+    const change = (token: string, i: number) =>
+      service.slowCall('PATCH', `/account/bots/${DEMO.bots.running}`, { token, body: { autoJoin: i % 2 === 0 } });
+    const underWay: { finish: () => Promise<{ status: number }> }[] = [];
+    for (let i = 0; i < CHANGE_CAPS.perSession; i += 1) underWay.push(await change(first, i));
+    const cases: [string, string, string | null][] = [
+      ['one more of the same session', first, CHANGE_LIMIT_TEXTS.session],
+      ['another session of the account', second, null],
+    ];
+    for (const [name, token, refused] of cases) {
+      if (refused === null) {
+        underWay.push(await change(token, 0));
+        continue;
+      }
+      const answer = await service.call('PATCH', `/account/bots/${DEMO.bots.running}`, { token, body: { autoJoin: true } });
+      assert.deepEqual([answer.status, (answer.json as { error?: string }).error, answer.headers.get('retry-after')], [429, refused, '1'], name);
+    }
+    // The account's cap counts every session of it.
+    while (underWay.length < CHANGE_CAPS.perAccount) underWay.push(await change(second, underWay.length));
+    const overAccount = await service.call('PATCH', `/account/bots/${DEMO.bots.running}`, { token: third, body: { autoJoin: true } });
+    assert.deepEqual([overAccount.status, (overAccount.json as { error?: string }).error], [429, CHANGE_LIMIT_TEXTS.account]);
+    assert.equal((await service.call('GET', '/account/overview', { token: third })).status, 200, 'reads are not changes');
+    const answers = await Promise.all(underWay.map((each) => each.finish()));
+    assert.deepEqual(new Set(answers.map((answer) => answer.status)), new Set([200]));
+    assert.equal((await service.call('PATCH', `/account/bots/${DEMO.bots.running}`, { token: third, body: { autoJoin: true } })).status, 200);
   });
 });
 

@@ -2,6 +2,7 @@ import { ACCOUNT_GONE_TEXT, bearerToken, bodyAfterRecheck } from '../auth/guard.
 import { userBlockReason } from '../auth/sessions.ts';
 import { tokenKey } from '../auth/tokens.ts';
 import type { Deps } from '../deps.ts';
+import { refusedLater } from '../http/change-admission.ts';
 import { HttpError, notAllowed, notFound } from '../http/errors.ts';
 import type { Reply } from '../http/reply.ts';
 import type { Handler, RequestContext } from '../http/router.ts';
@@ -45,6 +46,11 @@ export function withKey(deps: Deps, scope: ApiScope, handler: KeyHandler): Handl
     const from = canonicalAddress(ctx.remoteAddress ?? '');
     if (key.ipAllow !== null && !key.ipAllow.some((allowed) => canonicalAddress(allowed) === from)) throw notAllowed(KEY_TEXTS.ipRefused);
     if (!key.scopes.includes(scope)) throw notAllowed(KEY_TEXTS.noScope);
+    try {
+      deps.changes.admit(ctx.req, key.id, account.id);
+    } catch (refusal) {
+      return refusedLater(refusal);
+    }
     key.lastUsedAt = clock.now();
     key.lastUsedIp = from || null;
     store.api.saveKey(key);

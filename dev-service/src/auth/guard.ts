@@ -1,6 +1,7 @@
 import type { IncomingMessage } from 'node:http';
 import type { Deps } from '../deps.ts';
 import { API_KEY_PREFIX } from '../api/api-scopes.ts';
+import { refusedLater } from '../http/change-admission.ts';
 import { HttpError, notAllowed, notFound } from '../http/errors.ts';
 import type { Reply } from '../http/reply.ts';
 import type { Handler, RequestContext } from '../http/router.ts';
@@ -87,6 +88,11 @@ export function withAccount(deps: Deps, handler: AuthedHandler<AccountAuth>): Ha
     const auth = authenticate(deps, ctx.req);
     if (auth.account === null) throw notAllowed('This needs a customer account; operators use the operator console.');
     const accountId = auth.account.id;
+    try {
+      deps.changes.admit(ctx.req, auth.session.id, accountId);
+    } catch (refusal) {
+      return refusedLater(refusal);
+    }
     const recheck = () => {
       if (!deps.store.accounts.has(accountId)) throw notFound(ACCOUNT_GONE_TEXT);
       authenticate(deps, ctx.req);

@@ -77,3 +77,15 @@ export class SessionAndAccountLimits {
     };
   }
 }
+
+/**
+ * Changes (any request but a read) under way at once: from their arrival until their answer has left, once on disk.
+ * The app sends one save at a time; a script that sends many at once waits its turn instead of making every other
+ * request of the service wait behind its queue.
+ */
+export const CHANGE_CAPS: Caps = { perSession: 8, perAccount: 16 };
+export const CHANGE_RETRY_AFTER_S = 1;
+export const CHANGE_LIMIT_TEXTS = {
+  session: 'Too many changes are being saved at once. Try again in a moment.',
+  account: 'Your account has too many changes being saved at once. Try again in a moment.',
+} as const;

@@ -1,6 +1,7 @@
 import type BetterSqlite3 from 'better-sqlite3';
 import type { HistoryHost, Millis } from './types.ts';
 import type { SqliteDatabase } from './database.ts';
+import { LogSearchBacklog } from './log-search-backlog.ts';
 
 /** The kinds of the merged log. */
 export const LOG_KINDS = ['bot', 'request', 'moderation', 'points', 'event', 'osd', 'signin', 'change'] as const;
@@ -156,6 +157,7 @@ export class LogStore {
   private readonly prune: BetterSqlite3.Statement;
   private readonly queries = new Map<string, BetterSqlite3.Statement>();
   private readonly countCache = new Map<string, CachedCounts>();
+  private readonly backlog: LogSearchBacklog;
   private added = 0;
   /** Bumped whenever entries go, so counts cached elsewhere (by the read workers) are dropped too. */
   private forgotten = 0;
@@ -167,6 +169,7 @@ export class LogStore {
     this.insert = db.prepare(`INSERT INTO log_entries (account_id, type, at, server_id, bot_id, player, by, data)
       VALUES (?, ?, ?, ?, ?, ?, ?, ?)`);
     this.insertSearch = db.prepare('INSERT INTO log_search (rowid, search) VALUES (?, ?)');
+    this.backlog = new LogSearchBacklog(db, host, (row) => searchTextOf({ by: row.by, data: JSON.parse(row.data) as Record<string, unknown> }));
     this.pruneSearch = db.prepare('DELETE FROM log_search WHERE rowid <= ? AND rowid IN (SELECT seq FROM log_entries WHERE account_id = ?)');
     this.newest = db.prepare('SELECT MAX(seq) AS seq FROM log_entries');
     this.prune = db.prepare('DELETE FROM log_entries WHERE account_id = ? AND seq <= ?');
@@ -175,7 +178,7 @@ export class LogStore {
   /** Records one entry; answers its seq. */
   add(entry: LogEntryInput): number {
     return this.host.transaction(() => {
-      const seq = this.write(entry);
+      const seq = this.write(entry, false);
       this.added += 1;
       if (this.added % 1000 === 0) this.pruneAccount(entry.accountId, seq);
       return seq;
@@ -185,12 +188,13 @@ export class LogStore {
   /** Records many entries in one transaction (the demo's volumes), oldest first. */
   addMany(entries: Iterable<LogEntryInput>): void {
     this.host.transaction(() => {
-      for (const entry of entries) this.write(entry);
+      for (const entry of entries) this.write(entry, true);
     });
   }
 
   /** One page, newest first, older than `cursor` when given; `next` is the cursor of the following page. */
   page(filter: LogFilter, limit: number, cursor: LogCursor | null): { rows: LogEntry[]; next: LogCursor | null } {
+    if (filter.q) this.flushSearch();
     const where = whereOf(filter, true);
     const sql = `SELECT seq, type, at, server_id, by, data FROM log_entries WHERE ${where.sql}${cursor === null ? '' : ' AND (at, seq) < (?, ?)'}
       ORDER BY at DESC, seq DESC LIMIT ?`;
@@ -210,6 +214,7 @@ export class LogStore {
 
   /** How many entries of each kind match the filter's other keys. */
   counts(filter: LogFilter): Record<string, number> {
+    if (filter.q) this.flushSearch();
     const where = whereOf(filter, true);
     const cacheKey = JSON.stringify(where);
     // The newest entry of any account: a cheap bound, and entries of other accounts after it count nothing here.
@@ -250,7 +255,18 @@ export class LogStore {
     for (const row of rows) counts.set(row.type, (counts.get(row.type) ?? 0) + row.n);
   }
 
-  private write(entry: LogEntryInput): number {
+  /** Adds the search rows of entries written since the last search; before anything searches the log elsewhere. */
+  flushSearch(): void {
+    this.backlog.flush();
+  }
+
+  /** Search rows for the entries whose rows were still waiting when the service last stopped; answers how many. */
+  indexWaitingEntries(): number {
+    return this.backlog.catchUp();
+  }
+
+  /** `searchNow`: a bulk write adds its search rows in its own transaction; a single entry's row waits for a batch. */
+  private write(entry: LogEntryInput, searchNow: boolean): number {
     const result = this.insert.run(
       entry.accountId,
       entry.type,
@@ -262,7 +278,8 @@ export class LogStore {
       JSON.stringify(entry.data),
     );
     const seq = Number(result.lastInsertRowid);
-    this.insertSearch.run(seq, searchTextOf(entry));
+    if (searchNow) this.insertSearch.run(seq, searchTextOf(entry));
+    else this.backlog.add(seq, searchTextOf(entry));
     return seq;
   }
 
