@@ -9,13 +9,16 @@
 // Two phases. The main one: readers and writers (both wait as long as a 429's Retry-After asks, as the app's users
 // would), and one more session flooding one-letter log searches without ever waiting. Then the wipe phase: readers
 // and writers go on while one account's full wipe (every kind, every server) runs, until a second after it answered.
-// The light request is timed from a thread of its own (light-prober.ts). A request that meets a reset on a kept-alive
+// The load's callers stand for browsers on other computers: on this machine they run at a lower CPU priority than the
+// service (nice 10 for this thread only), so the figures are the service's and not its fight for the CPUs with its own
+// load generator; --same-priority leaves them equal. The light request is timed from a thread of its own
+// (light-prober.ts) at the normal priority. A request that meets a reset on a kept-alive
 // socket the service had just closed as idle is sent again once, as browsers do, and counted apart.
 // Prints, per phase, the light request's p50/p99, the heavy reads' and writes' throughput and p99, every answer that
 // was not a success by status, connection failures, the wipe's time, and the service's memory before and after.
 
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { setPriority, tmpdir } from 'node:os';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
 import { Agent, request } from 'node:http';
@@ -30,6 +33,8 @@ const { values: args } = parseArgs({
     readers: { type: 'string', default: '200' },
     writers: { type: 'string', default: '50' },
     flooders: { type: 'string', default: '8' },
+    // Run the load's callers at the service's own priority (by default they run below it).
+    'same-priority': { type: 'boolean', default: false },
     // Leave out the wipe phase.
     'no-wipe': { type: 'boolean', default: false },
     // Record the service's CPU profiles into this folder and print where its request thread spent its time.
@@ -73,6 +78,8 @@ function rssMb(pid: number): number {
   return Number(/(\d+)/.exec(line ?? '')?.[1] ?? Number.NaN) / 1024;
 }
 
+/** The nice value of the load's callers (this thread), unless --same-priority. */
+const LOAD_PRIORITY = 10;
 const IDLE_RESET = 'ECONNRESET (idle socket)';
 
 const pick = <T,>(list: readonly T[]): T => list[Math.floor(Math.random() * list.length)] as T;
@@ -222,7 +229,7 @@ try {
 
   console.log(
     `service-load: ${READERS} readers + ${WRITERS} writers for ${SECONDS} s, ${FLOODERS} one-letter searches at once from one session, ` +
-      `then one account's full wipe, against ${program.url} (load average ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')})`,
+      `${args['no-wipe'] ? '' : "then one account's full wipe, "}against ${program.url}; callers at ${args['same-priority'] ? 'the service\'s priority' : `nice ${LOAD_PRIORITY}`} (load average ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')})`,
   );
   const main = phase('main', () => SECONDS);
   const phases = new Map<string, Phase>([['main', main]]);
@@ -240,6 +247,8 @@ try {
   };
   const prober = new LightProber(`${program.url}/account/overview`, proberSession, LIGHT_EVERY_MS, lightOf);
   prober.phase('main');
+  // After the prober's thread started, so it keeps the normal priority: on Linux a thread's priority is its own.
+  if (!args['same-priority']) setPriority(LOAD_PRIORITY);
   const mainEnd = performance.now() + SECONDS * 1000;
   let wipeStarted = 0;
   let wipeEnded = 0;

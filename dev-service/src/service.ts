@@ -70,6 +70,7 @@ import { ReadPool } from './store/read-pool.ts';
 import { WalCheckpointer } from './store/wal-checkpointer.ts';
 import { WalSync } from './store/wal-sync.ts';
 import { HeavyReads } from './http/heavy-reads.ts';
+import { HEAVY_READ_CAPS } from './http/limits.ts';
 import { ChangeAdmission } from './http/change-admission.ts';
 import { Store } from './store.ts';
 import { UpdateDownloads } from './updates.ts';
@@ -269,11 +270,10 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
     file: databaseFile === IN_MEMORY ? null : databaseFile,
     workers: options.readWorkers ?? DEFAULT_READ_WORKERS,
     logsGeneration: () => store.logs.generation,
-    // Log entries whose search rows wait for a batch get them before a worker searches the file.
-    beforeRead: () => store.logs.flushSearch(),
     report,
   });
-  const reads = new HeavyReads(readPool);
+  // A worker reads the file: log entries whose search rows wait for a batch get them first.
+  const reads = new HeavyReads(readPool, HEAVY_READ_CAPS, (name) => (name === 'logView' ? store.logs.searchSettled() : null));
   const admission = new ChangeAdmission();
   const deps: Deps = { store, clock, hub, fleet, orders, pacing, discord, reads, changes: admission };
   const walSync = databaseFile === IN_MEMORY ? null : new WalSync(`${databaseFile}-wal`, report);

@@ -24,7 +24,7 @@ function heldPool() {
 }
 
 describe('limits on heavy reads', () => {
-  test('a session, and an account, hold only so many at once; the next is refused with 429 and Retry-After after a pause', async (t) => {
+  test("a session, and an account, hold only so many at once; the next is refused with 429 and Retry-After after a pause, and a session's first is let in", async (t) => {
     t.mock.timers.enable({ apis: ['setTimeout'] });
     const { pool, held } = heldPool();
     const reads = new HeavyReads(pool);
@@ -49,15 +49,19 @@ describe('limits on heavy reads', () => {
       t.mock.timers.tick(REFUSAL_DELAY_MS);
       await assert.rejects(answer, (error: unknown) => error instanceof HttpError && error.status === 429 && error.message === refused && error.headers['retry-after'] === '1', name);
     }
-    // The account's cap counts every session of it.
+    // The account's cap counts every session of it; a session holding none still gets its first one.
+    start('s2', 'a1');
     for (let session = 3; running.length < HEAVY_READ_CAPS.perAccount + 1; session += 1) start(`s${session}`, 'a1');
-    const overAccount = reads.run(caller('s100', 'a1'), 'wipePreview', { accountId: 'a1', what: [], serverIds: null });
+    const overAccount = reads.run(caller('s2', 'a1'), 'wipePreview', { accountId: 'a1', what: [], serverIds: null });
     t.mock.timers.tick(REFUSAL_DELAY_MS);
     await assert.rejects(overAccount, (error: unknown) => error instanceof HttpError && error.status === 429 && error.message === LIMIT_TEXTS.accountBusy);
+    start('s100', 'a1');
     // A read that ends, well or not, gives its place back.
     held[0]?.resolve('done');
     held[1]?.reject(new Error('failed'));
-    await Promise.allSettled(running.slice(0, 2));
+    // (and one more, for the place the first read of s100 took over the account's cap)
+    held[2]?.resolve('done');
+    await Promise.allSettled(running.slice(0, 3));
     start('s1', 'a1');
     start('s1', 'a1');
     assert.equal(held.length, running.length);
@@ -117,7 +121,7 @@ describe('limits on changes', () => {
   });
   after(() => service.close());
 
-  test('a session, and an account, have only so many changes under way; the next is refused with 429 and Retry-After, reads pass, and an answered change frees its place', async () => {
+  test("a session, and an account, have only so many changes under way; the next is refused with 429 and Retry-After, a session's first is let in, reads pass, and an answered change frees its place", async () => {
     const [first, second, third] = [await service.signIn('anna'), await service.signIn('anna'), await service.signIn('anna')];
     const change = (token: string, i: number) =>
       service.slowCall('PATCH', `/account/bots/${DEMO.bots.running}`, { token, body: { autoJoin: i % 2 === 0 } });
@@ -135,8 +139,9 @@ describe('limits on changes', () => {
       const answer = await service.call('PATCH', `/account/bots/${DEMO.bots.running}`, { token, body: { autoJoin: true } });
       assert.deepEqual([answer.status, (answer.json as { error?: string }).error, answer.headers.get('retry-after')], [429, refused, '1'], name);
     }
-    // The account's cap counts every session of it.
+    // The account's cap counts every session of it; a session with none under way still gets its first one in.
     while (underWay.length < CHANGE_CAPS.perAccount) underWay.push(await change(second, underWay.length));
+    underWay.push(await change(third, 0));
     const overAccount = await service.call('PATCH', `/account/bots/${DEMO.bots.running}`, { token: third, body: { autoJoin: true } });
     assert.deepEqual([overAccount.status, (overAccount.json as { error?: string }).error], [429, CHANGE_LIMIT_TEXTS.account]);
     assert.equal((await service.call('GET', '/account/overview', { token: third })).status, 200, 'reads are not changes');

@@ -4,7 +4,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, describe, test } from 'node:test';
 import type { SqliteDatabase } from '../src/store/database.ts';
-import { SEARCH_BACKLOG_MS } from '../src/store/log-search-backlog.ts';
+import { SEARCH_BACKLOG_MS, SEARCH_STEP_ROWS } from '../src/store/log-search-backlog.ts';
 import type { LogEntryInput, LogFilter } from '../src/store/logs.ts';
 import { ReadPool } from '../src/store/read-pool.ts';
 import { Store } from '../src/store.ts';
@@ -28,10 +28,11 @@ describe('search rows of new log entries, added in batches', () => {
   test('an entry is found by a search at once, on this thread and from a read worker, though its row waited', async () => {
     const file = path.join(dir, 'at-once.db');
     const store = new Store(file);
-    const pool = new ReadPool(store, { file, workers: 1, logsGeneration: () => store.logs.generation, beforeRead: () => store.logs.flushSearch() });
+    const pool = new ReadPool(store, { file, workers: 1, logsGeneration: () => store.logs.generation });
     try {
       await pool.ready();
       store.logs.add(entry('kestrel one', 1));
+      await store.logs.searchSettled();
       const viaWorker = await pool.run(ACCOUNT, 'logView', search('kestrel'), 50, null, ['points']);
       assert.deepEqual(viaWorker.rows.map((row) => row.data.detail), ['kestrel one']);
       store.logs.add(entry('kestrel two', 2));
@@ -61,6 +62,26 @@ describe('search rows of new log entries, added in batches', () => {
       await new Promise((resolve) => setTimeout(resolve, SEARCH_BACKLOG_MS + 100));
       assert.deepEqual(rowsOf(dbOf(store)), { entries: 2, search: 2 });
       assert.deepEqual(found(store, 'plover'), ['plover after', 'plover kept']);
+    } finally {
+      store.close();
+    }
+  });
+
+  test('a search waits while the rows go in a step at a time, and requests get turns between the steps', async () => {
+    const file = path.join(dir, 'steps.db');
+    const store = new Store(file);
+    try {
+      const count = SEARCH_STEP_ROWS * 3 + 5;
+      store.transaction(() => {
+        for (let i = 0; i < count; i += 1) store.logs.add(entry(`wren ${i}`, i));
+      });
+      const seen: number[] = [];
+      const watching = setInterval(() => seen.push(rowsOf(dbOf(store)).search as number), 0);
+      await store.logs.searchSettled();
+      clearInterval(watching);
+      assert.equal(rowsOf(dbOf(store)).search, count);
+      assert.ok(seen.some((rows) => rows > 0 && rows < count), `a turn between steps saw part of the rows (${seen.join(', ')})`);
+      assert.equal(found(store, 'wren').length, 50);
     } finally {
       store.close();
     }

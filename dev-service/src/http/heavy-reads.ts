@@ -18,6 +18,8 @@ export class HeavyReads {
   constructor(
     private readonly pool: ReadPool,
     caps: Caps = HEAVY_READ_CAPS,
+    /** What must be in the file before a worker reads it (the log's waiting search rows). */
+    private readonly ready: (name: ReadJobName) => Promise<void> | null = () => null,
   ) {
     this.limits = new SessionAndAccountLimits(caps, { session: LIMIT_TEXTS.sessionBusy, account: LIMIT_TEXTS.accountBusy }, HEAVY_RETRY_AFTER_S);
   }
@@ -33,6 +35,8 @@ export class HeavyReads {
       throw refusal;
     }
     try {
+      const first = this.ready(name);
+      if (first !== null) await first;
       return await this.pool.run(auth.account.id, name, ...args);
     } catch (error) {
       if (error instanceof ReadUnavailableError) throw new HttpError(503, UNAVAILABLE_TEXT, { 'retry-after': String(HEAVY_RETRY_AFTER_S) });

@@ -6,12 +6,16 @@ export class Slots {
 
   constructor(readonly cap: number) {}
 
-  /** Takes one for `key`; false when it already holds `cap`. */
-  tryTake(key: string): boolean {
+  /** Takes one for `key`; false when it already holds `cap` (unless `anyway`). */
+  tryTake(key: string, anyway = false): boolean {
     const now = this.held.get(key) ?? 0;
-    if (now >= this.cap) return false;
+    if (now >= this.cap && !anyway) return false;
     this.held.set(key, now + 1);
     return true;
+  }
+
+  holds(key: string): number {
+    return this.held.get(key) ?? 0;
   }
 
   release(key: string): void {
@@ -24,10 +28,15 @@ export class Slots {
 export interface Caps {
   readonly perSession: number;
   readonly perAccount: number;
+  /**
+   * A session holding none may always take one, over the account's cap: one person's first search or save never
+   * waits for the rest of the account (its scripts, say). The account's total stays bounded by its sessions.
+   */
+  readonly firstPerSession?: boolean;
 }
 
 /** Heavy reads (log, player and ledger searches, wipe previews) running at once. */
-export const HEAVY_READ_CAPS: Caps = { perSession: 4, perAccount: 12 };
+export const HEAVY_READ_CAPS: Caps = { perSession: 4, perAccount: 12, firstPerSession: true };
 /** Open live-feed sockets. The app opens one per window. */
 export const LIVE_SOCKET_CAPS: Caps = { perSession: 10, perAccount: 100 };
 /** Seconds a refused caller is asked to wait. */
@@ -52,6 +61,7 @@ export function tooMany(message: string, retryAfterSeconds: number): HttpError {
 export class SessionAndAccountLimits {
   private readonly sessions: Slots;
   private readonly accounts: Slots;
+  private readonly firstPerSession: boolean;
 
   constructor(
     caps: Caps,
@@ -60,11 +70,13 @@ export class SessionAndAccountLimits {
   ) {
     this.sessions = new Slots(caps.perSession);
     this.accounts = new Slots(caps.perAccount);
+    this.firstPerSession = caps.firstPerSession ?? false;
   }
 
   take(sessionId: string, accountId: string | null): () => void {
+    const first = this.firstPerSession && this.sessions.holds(sessionId) === 0;
     if (!this.sessions.tryTake(sessionId)) throw tooMany(this.texts.session, this.retryAfterSeconds);
-    if (accountId !== null && !this.accounts.tryTake(accountId)) {
+    if (accountId !== null && !this.accounts.tryTake(accountId, first)) {
       this.sessions.release(sessionId);
       throw tooMany(this.texts.account, this.retryAfterSeconds);
     }
@@ -83,7 +95,7 @@ export class SessionAndAccountLimits {
  * The app sends one save at a time; a script that sends many at once waits its turn instead of making every other
  * request of the service wait behind its queue.
  */
-export const CHANGE_CAPS: Caps = { perSession: 8, perAccount: 16 };
+export const CHANGE_CAPS: Caps = { perSession: 8, perAccount: 16, firstPerSession: true };
 export const CHANGE_RETRY_AFTER_S = 1;
 export const CHANGE_LIMIT_TEXTS = {
   session: 'Too many changes are being saved at once. Try again in a moment.',

@@ -151,7 +151,6 @@ const COUNT_CACHE_SIZE = 64;
  */
 export class LogStore {
   private readonly insert: BetterSqlite3.Statement;
-  private readonly insertSearch: BetterSqlite3.Statement;
   private readonly pruneSearch: BetterSqlite3.Statement;
   private readonly newest: BetterSqlite3.Statement;
   private readonly prune: BetterSqlite3.Statement;
@@ -168,7 +167,6 @@ export class LogStore {
   ) {
     this.insert = db.prepare(`INSERT INTO log_entries (account_id, type, at, server_id, bot_id, player, by, data)
       VALUES (?, ?, ?, ?, ?, ?, ?, ?)`);
-    this.insertSearch = db.prepare('INSERT INTO log_search (rowid, search) VALUES (?, ?)');
     this.backlog = new LogSearchBacklog(db, host, (row) => searchTextOf({ by: row.by, data: JSON.parse(row.data) as Record<string, unknown> }));
     this.pruneSearch = db.prepare('DELETE FROM log_search WHERE rowid <= ? AND rowid IN (SELECT seq FROM log_entries WHERE account_id = ?)');
     this.newest = db.prepare('SELECT MAX(seq) AS seq FROM log_entries');
@@ -178,7 +176,7 @@ export class LogStore {
   /** Records one entry; answers its seq. */
   add(entry: LogEntryInput): number {
     return this.host.transaction(() => {
-      const seq = this.write(entry, false);
+      const seq = this.write(entry);
       this.added += 1;
       if (this.added % 1000 === 0) this.pruneAccount(entry.accountId, seq);
       return seq;
@@ -188,7 +186,8 @@ export class LogStore {
   /** Records many entries in one transaction (the demo's volumes), oldest first. */
   addMany(entries: Iterable<LogEntryInput>): void {
     this.host.transaction(() => {
-      for (const entry of entries) this.write(entry, true);
+      for (const entry of entries) this.write(entry);
+      this.backlog.flush();
     });
   }
 
@@ -255,9 +254,14 @@ export class LogStore {
     for (const row of rows) counts.set(row.type, (counts.get(row.type) ?? 0) + row.n);
   }
 
-  /** Adds the search rows of entries written since the last search; before anything searches the log elsewhere. */
+  /** Adds the search rows of entries written since the last search, at once. */
   flushSearch(): void {
     this.backlog.flush();
+  }
+
+  /** Resolves once every entry written so far can be found by a search; the rows go in a step at a time meanwhile. */
+  searchSettled(): Promise<void> {
+    return this.backlog.settled();
   }
 
   /** Search rows for the entries whose rows were still waiting when the service last stopped; answers how many. */
@@ -265,8 +269,8 @@ export class LogStore {
     return this.backlog.catchUp();
   }
 
-  /** `searchNow`: a bulk write adds its search rows in its own transaction; a single entry's row waits for a batch. */
-  private write(entry: LogEntryInput, searchNow: boolean): number {
+  /** The entry's search row waits for a batch. */
+  private write(entry: LogEntryInput): number {
     const result = this.insert.run(
       entry.accountId,
       entry.type,
@@ -278,8 +282,7 @@ export class LogStore {
       JSON.stringify(entry.data),
     );
     const seq = Number(result.lastInsertRowid);
-    if (searchNow) this.insertSearch.run(seq, searchTextOf(entry));
-    else this.backlog.add(seq, searchTextOf(entry));
+    this.backlog.add(seq, searchTextOf(entry));
     return seq;
   }
 

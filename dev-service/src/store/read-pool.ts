@@ -30,8 +30,6 @@ export interface ReadPoolOptions {
   /** A read running longer than this ends its worker (SQLite cannot be stopped otherwise) and fails. */
   readonly deadlineMs?: number;
   readonly report?: (line: string) => void;
-  /** Runs on this thread before a worker reads: what this thread still holds back from the file goes in first. */
-  readonly beforeRead?: () => void;
   /** The worker's module; tests give one that can be made to crash. */
   readonly script?: URL;
 }
@@ -173,7 +171,6 @@ export class ReadPool {
       slot.worker.ref();
       slot.deadline = setTimeout(() => void slot.worker.terminate(), this.deadlineMs);
       slot.deadline.unref();
-      this.options.beforeRead?.();
       const request: WorkerRequest = { id: job.id, name: job.name, args: job.args, logsGeneration: this.options.logsGeneration() };
       slot.worker.postMessage(request);
     }

@@ -25,7 +25,7 @@ const PLAYTIME_ENTRY_MINUTES = 30;
  * `WIPE_STEP_MS` before it lets other requests in: an account's full wipe takes seconds, and nobody else waits for it.
  */
 const BATCH = 25;
-export const WIPE_STEP_MS = 8;
+export const WIPE_STEP_MS = 5;
 
 export type WipeCounts = Partial<Record<WipeKind, number>>;
 
@@ -242,17 +242,26 @@ export class WipeStore {
     return statement;
   }
 
-  /** Runs a pass in steps: batches in one transaction until the step's time is up, then a pause; until nothing is left. */
-  private async inSteps(batch: Batch, { pause = nextTurn, stepMs = WIPE_STEP_MS, batch: size = BATCH }: StepOptions): Promise<number> {
+  /**
+   * Runs a pass in steps: batches in one transaction while the step's time allows another, then a pause; until
+   * nothing is left. Records differ a lot in size (a wallet may hold thousands of playtime entries), so the batch
+   * follows how long the last one took, and a step ends before a batch that would overrun it.
+   */
+  private async inSteps(batch: Batch, { pause = nextTurn, stepMs = WIPE_STEP_MS, batch: first = BATCH }: StepOptions): Promise<number> {
     let total = 0;
+    let size = first;
     for (;;) {
       const started = performance.now();
       const done = this.host.transaction(() => {
         for (;;) {
+          const before = performance.now();
           const result = batch(size);
           total += result.counted;
           if (result.done) return true;
-          if (performance.now() - started >= stepMs) return false;
+          const took = performance.now() - before;
+          if (took > stepMs / 2) size = Math.max(1, Math.floor(size / 2));
+          else if (took < stepMs / 8) size = Math.min(first * 4, size * 2);
+          if (performance.now() - started + took >= stepMs) return false;
         }
       });
       if (done) return total;
