@@ -261,6 +261,8 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
   pruneSessions(store, clock.now());
   const restoredSessions = [...store.sessions.values()].filter((session) => sessionEndReason(store, session, clock.now()) === null).length;
 
+  // What a removal of an account left when the process stopped goes now, in steps.
+  store.accountRemoval.purgeLeftovers().catch((error: unknown) => report(`dev-service: the history of a removed account could not be cleared: ${String(error)}`));
   const hub = new LiveHub(store, clock);
   const fleet = new Fleet(store, hub, clock);
   const orders = new BotOrders(store, fleet, clock);

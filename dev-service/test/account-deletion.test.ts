@@ -5,6 +5,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import Database from 'better-sqlite3';
 import { DEMO } from '../src/demo/demo-data.ts';
+import { Store } from '../src/store.ts';
 import { TestService } from './harness.ts';
 
 describe('account deletion', () => {
@@ -40,7 +41,7 @@ describe('account deletion', () => {
     }
   });
 
-  test('deletes every record of the account in one go, ends its sessions and returns its bots to the pool', async () => {
+  test('deletes every record of the account before it answers, ends its sessions and returns its bots to the pool', async () => {
     const anna = await service.signIn('anna');
     const ben = await service.signIn('ben');
     const answer = await service.call('POST', '/account/delete', { token: anna, body: { current: service.tokenOf('anna'), confirm: 'DELETE' } });
@@ -68,6 +69,60 @@ describe('account deletion', () => {
       assert.equal(search, 0);
     } finally {
       db.close();
+    }
+  });
+});
+
+describe('removing an account with a long history', () => {
+  test('the account goes at once and its history in steps, with turns between them; what a stopped process left goes when the store opens again', async () => {
+    const dir = mkdtempSync(path.join(tmpdir(), 'deletion-steps-'));
+    const file = path.join(dir, 'service.db');
+    try {
+      await (await TestService.start({ report: () => undefined, database: file, demoHistory: true })).close();
+      const count = (table: string, accountId: string) => {
+        const db = new Database(file, { readonly: true });
+        try {
+          return db.prepare(`SELECT COUNT(*) FROM "${table}" WHERE account_id = ?`).pluck().get(accountId) as number;
+        } finally {
+          db.close();
+        }
+      };
+      const history = ['log_entries', 'players', 'player_servers', 'wallets', 'ledger'];
+      const main = DEMO.accounts.main;
+      const entriesBefore = count('log_entries', main);
+      assert.ok(entriesBefore > 1000, String(entriesBefore));
+      const otherBefore = history.map((table) => count(table, DEMO.accounts.planEnded));
+
+      const store = new Store(file);
+      let turns = 0;
+      // The process stops after a few steps.
+      const stopping = async () => {
+        turns += 1;
+        if (turns === 3) throw new Error('stopped');
+      };
+      await assert.rejects(store.accountRemoval.remove(main, { pause: stopping, stepMs: 0, batch: 50 }), /stopped/);
+      assert.equal(store.accounts.has(main), false, 'the account is gone at once');
+      assert.equal(count('users', main), 0);
+      const left = count('log_entries', main);
+      assert.ok(left > 0 && left < entriesBefore, `part of the history went, a step at a time (${left} of ${entriesBefore} left)`);
+      store.close();
+
+      const again = new Store(file);
+      try {
+        assert.equal(await again.accountRemoval.purgeLeftovers({ stepMs: 0, batch: 500 }), 1);
+      } finally {
+        again.close();
+      }
+      for (const table of history) assert.equal(count(table, main), 0, table);
+      assert.deepEqual(history.map((table) => count(table, DEMO.accounts.planEnded)), otherBefore, "another account's history stays");
+      const db = new Database(file, { readonly: true });
+      try {
+        assert.equal(db.prepare('SELECT COUNT(*) FROM log_search WHERE rowid NOT IN (SELECT seq FROM log_entries)').pluck().get(), 0, 'no search row without its entry');
+      } finally {
+        db.close();
+      }
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
     }
   });
 });

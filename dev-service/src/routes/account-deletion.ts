@@ -29,8 +29,10 @@ export function registerAccountDeletionRoutes(router: Router, deps: Deps): void 
       const accountId = auth.account.id;
       const people = new Set([...store.users.values()].filter((user) => user.accountId === accountId).map((user) => user.id));
       const sessions = [...store.sessions.values()].filter((session) => people.has(session.userId)).map((session) => session.id);
-      store.accountRemoval.remove(accountId);
+      // The account is gone at once; its history goes in steps, and the answer waits for the last of them.
+      const purged = store.accountRemoval.remove(accountId);
       for (const sessionId of sessions) hub.endSession(sessionId, 'revoked');
+      await purged;
       return noContent();
     }),
   );

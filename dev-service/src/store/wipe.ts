@@ -1,4 +1,5 @@
 import type BetterSqlite3 from 'better-sqlite3';
+import { inSteps, type Batch, type StepOptions } from './steps.ts';
 import type { Millis } from './types.ts';
 import type { SqliteDatabase } from './database.ts';
 import type { HistoryHost } from './history.ts';
@@ -20,13 +21,8 @@ const CLEAR_ORDER: readonly WipeKind[] = ['playtime', 'balances', 'ledger', 'kit
 /** Minutes one playtime ledger entry stands for (see PLAYTIME_STEP_SEC). */
 const PLAYTIME_ENTRY_MINUTES = 30;
 
-/**
- * A wipe clears this many records at a time, each whole in one transaction, and runs such batches for at most
- * `WIPE_STEP_MS` before it lets other requests in: an account's full wipe takes seconds, and nobody else waits for it.
- */
-const BATCH = 25;
-export const WIPE_STEP_MS = 5;
-
+// A wipe clears records in batches, each whole in one transaction, a few milliseconds at a time (steps.ts): an
+// account's full wipe takes seconds, and nobody else waits for it.
 export type WipeCounts = Partial<Record<WipeKind, number>>;
 
 export interface WipeChoice {
@@ -45,20 +41,6 @@ export interface PastWipe {
   readonly serverIds: readonly string[] | null;
   readonly by: string;
 }
-
-/** How a wipe is cut into steps; the defaults suit the service, tests cut finer. */
-export interface StepOptions {
-  /** Lets other work run between two steps; default: the event loop's next turn. */
-  readonly pause?: () => Promise<void>;
-  readonly stepMs?: number;
-  /** Records per batch. */
-  readonly batch?: number;
-}
-
-const nextTurn = (): Promise<void> => new Promise((resolve) => setImmediate(resolve));
-
-/** One batch of a pass over the rows a wipe clears: up to `limit` rows after the last batch's. */
-type Batch = (limit: number) => { counted: number; done: boolean };
 
 /** A pass in key order: `next` reads the rows after a cursor, `clear` removes one whole and answers what it counts. */
 function walk<Row>(next: (after: Row | null, limit: number) => Row[], clear: (row: Row) => number): Batch {
@@ -213,7 +195,7 @@ export class WipeStore {
     for (const kind of CLEAR_ORDER) {
       if (!picked.has(kind)) continue;
       let cleared = 0;
-      for (const batch of this.passes(kind, base, wide, newest)) cleared += await this.inSteps(batch, steps);
+      for (const batch of this.passes(kind, base, wide, newest)) cleared += await inSteps((fn) => this.host.transaction(fn), batch, steps);
       counts[kind] = cleared;
     }
     return Object.fromEntries(choice.what.map((kind) => [kind, counts[kind] ?? 0]));
@@ -240,33 +222,6 @@ export class WipeStore {
     const statement = this.s[name];
     if (!statement) throw new Error(`no wipe statement ${name}`);
     return statement;
-  }
-
-  /**
-   * Runs a pass in steps: batches in one transaction while the step's time allows another, then a pause; until
-   * nothing is left. Records differ a lot in size (a wallet may hold thousands of playtime entries), so the batch
-   * follows how long the last one took, and a step ends before a batch that would overrun it.
-   */
-  private async inSteps(batch: Batch, { pause = nextTurn, stepMs = WIPE_STEP_MS, batch: first = BATCH }: StepOptions): Promise<number> {
-    let total = 0;
-    let size = first;
-    for (;;) {
-      const started = performance.now();
-      const done = this.host.transaction(() => {
-        for (;;) {
-          const before = performance.now();
-          const result = batch(size);
-          total += result.counted;
-          if (result.done) return true;
-          const took = performance.now() - before;
-          if (took > stepMs / 2) size = Math.max(1, Math.floor(size / 2));
-          else if (took < stepMs / 8) size = Math.min(first * 4, size * 2);
-          if (performance.now() - started + took >= stepMs) return false;
-        }
-      });
-      if (done) return total;
-      await pause();
-    }
   }
 
   /** The passes that clear one kind, in order. */

@@ -1,0 +1,49 @@
+/** How long work is cut into steps; the defaults suit the service, tests cut finer. */
+export interface StepOptions {
+  /** Lets other work run between two steps; default: the event loop's next turn. */
+  readonly pause?: () => Promise<void>;
+  readonly stepMs?: number;
+  /** Records in the first batch. */
+  readonly batch?: number;
+}
+
+/** The time a step may take before other requests get their turn. */
+export const STEP_MS = 5;
+const FIRST_BATCH = 25;
+
+/** One batch of a pass: up to `limit` records after the last batch's; `done` once nothing is left. */
+export type Batch = (limit: number) => { counted: number; done: boolean };
+
+const nextTurn = (): Promise<void> => new Promise((resolve) => setImmediate(resolve));
+
+/**
+ * Runs a pass in steps: batches in one transaction while the step's time allows another, then a pause; until
+ * nothing is left; answers what the batches counted. Records differ a lot in size (a wallet may hold thousands of
+ * playtime entries), so the batch follows how long the last one took, and a step ends before a batch that would
+ * overrun it.
+ */
+export async function inSteps(
+  transaction: <T>(fn: () => T) => T,
+  batch: Batch,
+  { pause = nextTurn, stepMs = STEP_MS, batch: first = FIRST_BATCH }: StepOptions = {},
+): Promise<number> {
+  let total = 0;
+  let size = first;
+  for (;;) {
+    const started = performance.now();
+    const done = transaction(() => {
+      for (;;) {
+        const before = performance.now();
+        const result = batch(size);
+        total += result.counted;
+        if (result.done) return true;
+        const took = performance.now() - before;
+        if (took > stepMs / 2) size = Math.max(1, Math.floor(size / 2));
+        else if (took < stepMs / 8) size = Math.min(first * 4, size * 2);
+        if (performance.now() - started + took >= stepMs) return false;
+      }
+    });
+    if (done) return total;
+    await pause();
+  }
+}
