@@ -1,6 +1,6 @@
 /** How long work is cut into steps; the defaults suit the service, tests cut finer. */
 export interface StepOptions {
-  /** Lets other work run between two steps; default: the event loop's next turn. */
+  /** Lets other work run between two steps; default: a rest as long as the step took (see `inSteps`). */
   readonly pause?: () => Promise<void>;
   readonly stepMs?: number;
   /** Records in the first batch. */
@@ -14,10 +14,11 @@ const FIRST_BATCH = 25;
 /** One batch of a pass: up to `limit` records after the last batch's; `done` once nothing is left. */
 export type Batch = (limit: number) => { counted: number; done: boolean };
 
-const nextTurn = (): Promise<void> => new Promise((resolve) => setImmediate(resolve));
+/** A rest between steps as long as the step took: the pass never takes more than about half the request thread. */
+const rest = (ms: number): Promise<void> => new Promise((resolve) => setTimeout(resolve, Math.max(1, Math.round(ms))));
 
 /**
- * Runs a pass in steps: batches in one transaction while the step's time allows another, then a pause; until
+ * Runs a pass in steps: batches in one transaction while the step's time allows another, then a rest; until
  * nothing is left; answers what the batches counted. Records differ a lot in size (a wallet may hold thousands of
  * playtime entries), so the batch follows how long the last one took, and a step ends before a batch that would
  * overrun it.
@@ -25,7 +26,7 @@ const nextTurn = (): Promise<void> => new Promise((resolve) => setImmediate(reso
 export async function inSteps(
   transaction: <T>(fn: () => T) => T,
   batch: Batch,
-  { pause = nextTurn, stepMs = STEP_MS, batch: first = FIRST_BATCH }: StepOptions = {},
+  { pause, stepMs = STEP_MS, batch: first = FIRST_BATCH }: StepOptions = {},
 ): Promise<number> {
   let total = 0;
   let size = first;
@@ -44,6 +45,6 @@ export async function inSteps(
       }
     });
     if (done) return total;
-    await pause();
+    await (pause ? pause() : rest(performance.now() - started));
   }
 }
