@@ -68,6 +68,7 @@ import { importStateFile } from './state/import-state.ts';
 import { IN_MEMORY, StoreUnusableError, changeCounter, moveAside, openDatabase, type SqliteDatabase } from './store/database.ts';
 import { ReadPool } from './store/read-pool.ts';
 import { WalCheckpointer } from './store/wal-checkpointer.ts';
+import { WAL_RESET_BYTES, WalSizeGuard } from './store/wal-size-guard.ts';
 import { WalSync } from './store/wal-sync.ts';
 import { HeavyReads } from './http/heavy-reads.ts';
 import { HEAVY_READ_CAPS } from './http/limits.ts';
@@ -132,6 +133,8 @@ export interface ServiceOptions {
    * `DEFAULT_READ_WORKERS`. 0, or a database in memory, runs them on the request thread.
    */
   readonly readWorkers?: number;
+  /** The write-ahead log is emptied, while nobody reads, once it is past this size (tests make it small). */
+  readonly walResetBytes?: number;
 }
 
 export const DEFAULT_READ_WORKERS = 2;
@@ -281,6 +284,10 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
   const walSync = databaseFile === IN_MEMORY ? null : new WalSync(`${databaseFile}-wal`, report);
   const checkpointer = databaseFile === IN_MEMORY ? null : new WalCheckpointer(databaseFile, report);
   if (checkpointer) db.pragma('wal_autocheckpoint = 0');
+  // Reads under way get a second to finish; a log that could not be emptied now is tried again a second later.
+  const walGuard = checkpointer === null ? null : new WalSizeGuard(`${databaseFile}-wal`, options.walResetBytes ?? WAL_RESET_BYTES,
+    () => readPool.whileIdle(() => checkpointer.reset(), 1_000));
+  walGuard?.start();
   const changes = changeCounter(db);
   const downloads = new UpdateDownloads(updatesDir);
   const reset = (): void => {
@@ -368,6 +375,7 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
 
   await new Promise<void>((resolve, reject) => {
     const failed = (error: Error): void => {
+      walGuard?.stop();
       void readPool.close();
       void checkpointer?.close();
       store.close();
@@ -437,6 +445,7 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
       events.stop();
       webhooks.stop();
       deliveries.stop();
+      walGuard?.stop();
       live.close();
       await new Promise<void>((resolve) => {
         server.close(() => resolve());

@@ -1,5 +1,5 @@
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, mock, test } from 'node:test';
@@ -254,6 +254,46 @@ describe('read pool', () => {
       assert.deepEqual(await preview(account), { moderation: Math.ceil((SHORT_SEARCH_BUDGET + 600) / 3) });
     } finally {
       await pool.close();
+    }
+  });
+});
+
+describe('the write-ahead log under reads and writes that never stop', () => {
+  test('is emptied once past its size, the reads held back meanwhile, and nothing fails', async () => {
+    const dir = mkdtempSync(path.join(tmpdir(), 'quillon-wal-'));
+    const file = path.join(dir, 'wal.db');
+    const service = await TestService.start({ database: file, readWorkers: 2, walResetBytes: 256 * 1024, report: () => undefined });
+    try {
+      const anna = await service.signIn('anna');
+      const sizes: number[] = [];
+      const statuses = new Set<number>();
+      let running = true;
+      const reader = async () => {
+        while (running) statuses.add((await service.call('GET', '/account/logs?q=load&limit=50', { token: anna })).status);
+      };
+      const writer = async (i: number) => {
+        for (let n = 0; running; n += 1) {
+          statuses.add((await service.call('PATCH', `/account/bots/${DEMO.bots.running}`, { token: anna, body: { autoJoin: (n + i) % 2 === 0 } })).status);
+        }
+      };
+      const watcher = async () => {
+        while (running) {
+          sizes.push(statSync(`${file}-wal`, { throwIfNoEntry: false })?.size ?? 0);
+          await new Promise((resolve) => setTimeout(resolve, 50));
+        }
+      };
+      const load = [reader(), reader(), reader(), writer(0), writer(1), watcher()];
+      await new Promise((resolve) => setTimeout(resolve, 4_000));
+      running = false;
+      await Promise.all(load);
+      const peak = Math.max(...sizes);
+      const emptied = sizes.some((size, i) => i > 0 && size < (sizes[i - 1] as number) / 2);
+      assert.ok(peak > 256 * 1024, `the log grew past its size (${peak})`);
+      assert.ok(emptied, `the log was emptied while reads went on (${sizes.join(', ')})`);
+      assert.deepEqual([...statuses].sort(), [200], 'every read and write answered');
+    } finally {
+      await service.close();
+      rmSync(dir, { recursive: true, force: true });
     }
   });
 });

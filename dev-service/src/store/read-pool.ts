@@ -74,6 +74,8 @@ export class ReadPool {
   private readonly lanes = new Map<string, Job[]>();
   private nextId = 1;
   private closed = false;
+  /** No read starts while set (see `whileIdle`). */
+  private paused = false;
   private readonly deadlineMs: number;
   private readonly script: URL;
 
@@ -107,6 +109,26 @@ export class ReadPool {
       else this.lanes.set(lane, [job]);
       this.dispatch();
     });
+  }
+
+  /**
+   * Runs `work` while no worker reads: reads asked for meanwhile wait in their lanes as usual; reads under way
+   * finish first, for at most `waitMs` (else the work is left out and the answer is null).
+   */
+  async whileIdle<T>(work: () => Promise<T>, waitMs: number): Promise<T | null> {
+    if (this.paused || this.closed) return null;
+    this.paused = true;
+    try {
+      const deadline = performance.now() + waitMs;
+      while ([...this.slots].some((slot) => slot.job !== null)) {
+        if (performance.now() >= deadline) return null;
+        await new Promise((resolve) => setTimeout(resolve, 5));
+      }
+      return await work();
+    } finally {
+      this.paused = false;
+      this.dispatch();
+    }
   }
 
   /** Ends the workers; reads still waiting fail. */
@@ -163,6 +185,7 @@ export class ReadPool {
 
   /** Sends queued jobs to idle workers, one lane after another. */
   private dispatch(): void {
+    if (this.paused) return;
     for (const slot of this.slots) {
       if (!slot.ready || slot.job !== null) continue;
       const job = this.takeNext();
