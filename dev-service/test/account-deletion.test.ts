@@ -109,7 +109,7 @@ describe('removing an account with a long history', () => {
 
       const again = new Store(file);
       try {
-        assert.equal(await again.accountRemoval.purgeLeftovers({ stepMs: 0, batch: 500 }), 1);
+        assert.equal(await again.accountRemoval.purgeLeftovers({ pause: () => Promise.resolve(), stepMs: 0, batch: 2_000 }), 1);
       } finally {
         again.close();
       }

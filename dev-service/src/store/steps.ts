@@ -39,8 +39,9 @@ export async function inSteps(
         total += result.counted;
         if (result.done) return true;
         const took = performance.now() - before;
-        if (took > stepMs / 2) size = Math.max(1, Math.floor(size / 2));
-        else if (took < stepMs / 8) size = Math.min(first * 4, size * 2);
+        // A step of 0 ms (tests) is one batch of the size asked for.
+        if (stepMs > 0 && took > stepMs / 2) size = Math.max(1, Math.floor(size / 2));
+        else if (stepMs > 0 && took < stepMs / 8) size = Math.min(first * 4, size * 2);
         if (performance.now() - started + took >= stepMs) return false;
       }
     });
