@@ -1,6 +1,6 @@
 /** How long work is cut into steps; the defaults suit the service, tests cut finer. */
 export interface StepOptions {
-  /** Lets other work run between two steps; default: a rest as long as the step took (see `inSteps`). */
+  /** Lets other work run between two steps; default: a rest twice as long as the step took (see `inSteps`). */
   readonly pause?: () => Promise<void>;
   readonly stepMs?: number;
   /** Records in the first batch. */
@@ -14,8 +14,9 @@ const FIRST_BATCH = 25;
 /** One batch of a pass: up to `limit` records after the last batch's; `done` once nothing is left. */
 export type Batch = (limit: number) => { counted: number; done: boolean };
 
-/** A rest between steps as long as the step took: the pass never takes more than about half the request thread. */
-const rest = (ms: number): Promise<void> => new Promise((resolve) => setTimeout(resolve, Math.max(1, Math.round(ms))));
+/** A rest between steps twice as long as the step took: the pass never takes more than about a third of the request
+ * thread, whatever else it has to do. */
+const rest = (ms: number): Promise<void> => new Promise((resolve) => setTimeout(resolve, Math.max(1, Math.round(2 * ms))));
 
 /**
  * Runs a pass in steps: batches in one transaction while the step's time allows another, then a rest; until
