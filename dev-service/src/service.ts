@@ -328,9 +328,13 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
     const match = isMethod(req.method) ? router.match(req.method, url.pathname) : { kind: 'none' as const };
     if (match.kind === 'found') {
       // Every change commits inside its handler, so the answer leaves only after the commit, and once it is on disk.
+      // A read does not wait: what it may write is bookkeeping (an API key's last use, the call log), which reaches
+      // the disk with the next sync, and the connection's change count also moves with every other request's
+      // changes that ran meanwhile, which made reads wait for syncs that were not theirs.
+      const changing = req.method !== 'GET' && req.method !== 'HEAD';
       const changesBefore = changes();
       const reply: Reply = await match.handler(createContext(req, req.method as Method, url, match.params));
-      if (walSync && changes() !== changesBefore) await walSync.flush();
+      if (walSync && changing && changes() !== changesBefore) await walSync.flush();
       return sendReply(res, reply);
     }
     if (match.kind === 'wrong-method') {
