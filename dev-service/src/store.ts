@@ -454,6 +454,14 @@ export class Store {
     return undefined;
   }
 
+  /** The account's owner: every account has one. */
+  ownerOf(accountId: string): User | undefined {
+    for (const user of this.users.values()) {
+      if (user.accountId === accountId && user.owner) return user;
+    }
+    return undefined;
+  }
+
   serversOf(accountId: string): Server[] {
     return [...this.servers.values()].filter((server) => server.accountId === accountId);
   }

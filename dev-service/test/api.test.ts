@@ -141,3 +141,33 @@ describe('API keys, webhooks and /v1', () => {
     assert.equal(hooks.deliveries.length, count + 1, 'the redirect target is never asked');
   });
 });
+
+describe("a key's last use", () => {
+  let service: TestService;
+  let anna: string;
+  let now = Date.parse('2026-06-01T12:00:00Z');
+
+  before(async () => {
+    service = await TestService.start({ report: () => undefined, now: () => now });
+    anna = await service.signIn('anna');
+  });
+  after(() => service.close());
+
+  test('is kept to the minute, so a script polling /v1 does not write on every call', async () => {
+    const made = (await service.call('POST', '/account/api-keys', { token: anna, body: { name: 'Poller', scopes: ['players.read'], serverIds: null, ipAllow: null } })).json as { key: { id: string }; token: string };
+    const lastUse = async () => ((await service.call('GET', '/account/api-keys', { token: anna })).json as { id: string; lastUsedAt: string | null }[]).find((key) => key.id === made.key.id)?.lastUsedAt;
+    const start = now;
+    const cases: [string, number, number][] = [
+      ['first call', 0, 0],
+      ['30 s later', 30_000, 0],
+      ['59 s after the noted use', 59_000, 0],
+      ['a minute after it', 60_000, 60_000],
+      ['a second after that', 61_000, 60_000],
+    ];
+    for (const [name, at, noted] of cases) {
+      now = start + at;
+      assert.equal((await service.call('GET', '/v1/servers', { token: made.token })).status, 200, name);
+      assert.equal(await lastUse(), new Date(start + noted).toISOString(), name);
+    }
+  });
+});

@@ -164,6 +164,35 @@ describe("a limited user's search and points history", () => {
     for (const [q, scope, keys] of cases) assert.deepEqual(found(q, scope).sort(), keys, `${q} on ${JSON.stringify(scope)}`);
   });
 
+  test('the name and the online state come from the caller\'s servers only', () => {
+    // Cara on the island, now online on the other server under another name.
+    store.players.save(ACCOUNT, {
+      ...seenOn('x:4', 'Cara', [['srv_island', 'Shore Folk'], ['srv_fjord', 'Northern Wolves']]),
+      name: 'Raider', online: true,
+      servers: [
+        { serverId: 'srv_island', online: false, implant: 'i', name: 'Cara', tribe: 'Shore Folk', lastSeen: NOW - 500 },
+        { serverId: 'srv_fjord', online: true, implant: 'f', name: 'Raider', tribe: 'Northern Wolves', lastSeen: NOW },
+      ],
+    });
+    const page = (scope: string[] | null, status: 'all' | 'online' | 'offline', q = '') =>
+      store.players.page({ accountId: ACCOUNT, scope, q, status, serverId: null, page: 0, pageSize: 50 });
+    const cara = (scope: string[] | null) => page(scope, 'all').players.find((player) => player.key === 'x:4');
+    const cases: [scope: string[] | null, name: string, online: boolean, onlineKeys: string[], offlineHasCara: boolean, raiderKeys: string[]][] = [
+      [null, 'Raider', true, ['x:4'], false, ['x:4']],
+      [['srv_fjord'], 'Raider', true, ['x:4'], false, ['x:4']],
+      [['srv_island'], 'Cara', false, [], true, []],
+    ];
+    for (const [scope, name, online, onlineKeys, offlineHasCara, raiderKeys] of cases) {
+      const where = JSON.stringify(scope);
+      assert.equal(cara(scope)?.name, name, `name on ${where}`);
+      assert.equal(cara(scope)?.online, online, `online on ${where}`);
+      assert.deepEqual(page(scope, 'online').players.map((player) => player.key), onlineKeys, `online list on ${where}`);
+      assert.equal(page(scope, 'all').onlineNow, onlineKeys.length, `online count on ${where}`);
+      assert.equal(page(scope, 'offline').players.some((player) => player.key === 'x:4'), offlineHasCara, `offline list on ${where}`);
+      assert.deepEqual(page(scope, 'all', 'raider').players.map((player) => player.key), raiderKeys, `search on ${where}`);
+    }
+  });
+
   test('the points history of a limited user holds the entries of players seen on its servers only', () => {
     store.wallets.addEntry({ accountId: ACCOUNT, xuid: '1', gamertag: 'Ada', at: NOW, kind: 'playtime', amount: 10, minutes: 30, serverId: 'srv_island' });
     store.wallets.addEntry({ accountId: ACCOUNT, xuid: '2', gamertag: 'Bo', at: NOW, kind: 'playtime', amount: 10, minutes: 30, serverId: 'srv_fjord' });

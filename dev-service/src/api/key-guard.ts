@@ -2,7 +2,7 @@ import { ACCOUNT_GONE_TEXT, bearerToken, bodyAfterRecheck } from '../auth/guard.
 import { userBlockReason } from '../auth/sessions.ts';
 import { tokenKey } from '../auth/tokens.ts';
 import type { Deps } from '../deps.ts';
-import { refusedLater } from '../http/change-admission.ts';
+import { refusedAfterPause } from '../http/limits.ts';
 import { HttpError, notAllowed, notFound } from '../http/errors.ts';
 import type { Reply } from '../http/reply.ts';
 import type { Handler, RequestContext } from '../http/router.ts';
@@ -40,7 +40,7 @@ export function withKey(deps: Deps, scope: ApiScope, handler: KeyHandler): Handl
     const key = token !== null && token.startsWith(API_KEY_PREFIX) ? store.api.keyByHash(tokenKey(token)) : null;
     if (!key) throw new HttpError(401, KEY_TEXTS.keysOnly, { 'www-authenticate': 'Bearer' });
     const account = store.accounts.get(key.accountId);
-    const owner = [...store.users.values()].find((user) => user.accountId === key.accountId && user.owner);
+    const owner = store.ownerOf(key.accountId);
     if (!account || !owner || userBlockReason(store, owner, clock.now()) !== null) throw notAllowed(KEY_TEXTS.accountBlocked);
     if (key.disabled) throw notAllowed(KEY_TEXTS.keyOff);
     const from = canonicalAddress(ctx.remoteAddress ?? '');
@@ -49,11 +49,9 @@ export function withKey(deps: Deps, scope: ApiScope, handler: KeyHandler): Handl
     try {
       deps.changes.admit(ctx.req, key.id, account.id);
     } catch (refusal) {
-      return refusedLater(refusal);
+      return refusedAfterPause(refusal);
     }
-    key.lastUsedAt = clock.now();
-    key.lastUsedIp = from || null;
-    store.api.saveKey(key);
+    noteUse(store, key, from || null, clock.now());
     const recheck = () => {
       if (!store.accounts.has(account.id)) throw notFound(ACCOUNT_GONE_TEXT);
       const still = store.api.keyByHash(tokenKey(token as string));
@@ -62,6 +60,17 @@ export function withKey(deps: Deps, scope: ApiScope, handler: KeyHandler): Handl
     };
     return handler(bodyAfterRecheck(ctx, recheck), { key, account });
   };
+}
+
+/** The key list shows the last use to the minute; a script polling `/v1` needs no write on every call. */
+export const KEY_USE_PRECISION_MS = 60_000;
+
+function noteUse(store: Deps['store'], key: ApiKeyRecord, ip: string | null, now: number): void {
+  const fresh = key.lastUsedAt !== null && now - key.lastUsedAt < KEY_USE_PRECISION_MS && key.lastUsedIp === ip;
+  if (fresh) return;
+  key.lastUsedAt = now;
+  key.lastUsedIp = ip;
+  store.api.saveKey(key);
 }
 
 /** A server of the key's account that the key may act on. */

@@ -1,7 +1,7 @@
 import type { IncomingMessage } from 'node:http';
 import type { Deps } from '../deps.ts';
 import { API_KEY_PREFIX } from '../api/api-scopes.ts';
-import { refusedLater } from '../http/change-admission.ts';
+import { refusedAfterPause } from '../http/limits.ts';
 import { HttpError, notAllowed, notFound } from '../http/errors.ts';
 import type { Reply } from '../http/reply.ts';
 import type { Handler, RequestContext } from '../http/router.ts';
@@ -91,7 +91,7 @@ export function withAccount(deps: Deps, handler: AuthedHandler<AccountAuth>): Ha
     try {
       deps.changes.admit(ctx.req, auth.session.id, accountId);
     } catch (refusal) {
-      return refusedLater(refusal);
+      return refusedAfterPause(refusal);
     }
     const recheck = () => {
       if (!deps.store.accounts.has(accountId)) throw notFound(ACCOUNT_GONE_TEXT);

@@ -1,9 +1,6 @@
 import type { IncomingMessage } from 'node:http';
 import { CHANGE_CAPS, CHANGE_LIMIT_TEXTS, CHANGE_RETRY_AFTER_S, SessionAndAccountLimits, type Caps } from './limits.ts';
 
-/** How long a refused change waits before its 429 leaves, so a caller that never waits cannot keep the thread busy. */
-export const CHANGE_REFUSAL_DELAY_MS = 250;
-
 /**
  * Counts the changes each session (or API key) and account has under way, up to a cap: beyond it, 429 with
  * Retry-After. A change holds its place from the guard that let it in until its answer has left.
@@ -28,9 +25,4 @@ export class ChangeAdmission {
     this.held.delete(req);
     release?.();
   }
-}
-
-/** The refusal, after a short pause. */
-export function refusedLater(refusal: unknown): Promise<never> {
-  return new Promise((_resolve, reject) => setTimeout(() => reject(refusal instanceof Error ? refusal : new Error(String(refusal))), CHANGE_REFUSAL_DELAY_MS));
 }

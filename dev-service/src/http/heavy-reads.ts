@@ -2,11 +2,9 @@ import type { AccountAuth } from '../auth/auth-context.ts';
 import type { ReadJobArgs, ReadJobName, ReadJobResult } from '../store/read-jobs.ts';
 import { ReadUnavailableError, type ReadPool } from '../store/read-pool.ts';
 import { HttpError } from './errors.ts';
-import { HEAVY_READ_CAPS, HEAVY_RETRY_AFTER_S, LIMIT_TEXTS, SessionAndAccountLimits, type Caps } from './limits.ts';
+import { HEAVY_READ_CAPS, HEAVY_RETRY_AFTER_S, LIMIT_TEXTS, refusedAfterPause, SessionAndAccountLimits, type Caps } from './limits.ts';
 
 export const UNAVAILABLE_TEXT = "This took too long or couldn't be finished. Try again.";
-/** How long a refused heavy read waits before its 429 leaves. */
-export const REFUSAL_DELAY_MS = 250;
 
 /**
  * The heavy reads of the routes: run off the request thread by the read pool, at most a few at once per session and
@@ -29,10 +27,7 @@ export class HeavyReads {
     try {
       release = this.limits.take(auth.session.id, auth.account.id);
     } catch (refusal) {
-      // A caller that asks again at once, without waiting, gets each refusal only after a pause: it cannot keep the
-      // request thread busy refusing it.
-      await new Promise((resolve) => setTimeout(resolve, REFUSAL_DELAY_MS));
-      throw refusal;
+      return refusedAfterPause(refusal);
     }
     try {
       const first = this.ready(name);

@@ -50,6 +50,17 @@ export const LIMIT_TEXTS = {
   accountSockets: 'Too many windows of your account are connected. Close one and try again.',
 } as const;
 
+/**
+ * How long a refusal waits before its 429 leaves: a caller that asks again at once, without waiting, cannot keep the
+ * request thread busy refusing it.
+ */
+export const REFUSAL_DELAY_MS = 250;
+
+/** The refusal, after that pause. */
+export function refusedAfterPause(refusal: unknown): Promise<never> {
+  return new Promise((_resolve, reject) => setTimeout(() => reject(refusal instanceof Error ? refusal : new Error(String(refusal))), REFUSAL_DELAY_MS));
+}
+
 export function tooMany(message: string, retryAfterSeconds: number): HttpError {
   return new HttpError(429, message, { 'retry-after': String(retryAfterSeconds) });
 }

@@ -99,7 +99,7 @@ export function registerAdminAccountRoutes(router: Router, deps: Deps): void {
   };
 
   const recordOf = (account: Account) => {
-    const owner = [...store.users.values()].find((user) => user.accountId === account.id && user.owner);
+    const owner = store.ownerOf(account.id);
     return accountRecord(account, owner?.username ?? null, store.botsOf(account.id).length, clock.now());
   };
 

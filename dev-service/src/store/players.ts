@@ -157,20 +157,27 @@ export class PlayerStore {
       where.push("p.search LIKE ? ESCAPE '\\'");
       params.push(likePattern(query.q));
       if (query.scope !== null) {
-        // The search text holds every server's tribes and implants: a limited user matches those only on its servers.
+        // The search text holds every server's names, tribes and implants: a limited user matches those only on its servers.
         const inScope = query.scope.length === 0 ? '0' : `ps.server_id IN (${query.scope.map(() => '?').join(', ')})`;
-        where.push(`(${PLAYER_TEXT_HAS}(p.gamertag, ?) OR ${PLAYER_TEXT_HAS}(p.name, ?) OR ${PLAYER_TEXT_HAS}(p.xuid, ?)
+        where.push(`(${PLAYER_TEXT_HAS}(p.gamertag, ?) OR ${PLAYER_TEXT_HAS}(p.xuid, ?)
           OR EXISTS (SELECT 1 FROM player_servers ps WHERE ps.account_id = p.account_id AND ps.key = p.key AND ${inScope}
           AND (${PLAYER_TEXT_HAS}(ps.implant, ?) OR ${PLAYER_TEXT_HAS}(ps.name, ?) OR ${PLAYER_TEXT_HAS}(ps.tribe, ?))))`);
-        params.push(query.q, query.q, query.q, ...query.scope, query.q, query.q, query.q);
+        params.push(query.q, query.q, ...query.scope, query.q, query.q, query.q);
       }
     }
     const base = where.join(' AND ');
-    const statusClause = query.status === 'online' ? ' AND p.online = 1' : query.status === 'offline' ? ' AND p.online = 0' : '';
-    const total = (this.query(`SELECT COUNT(*) AS n FROM players p WHERE ${base}${statusClause}`).get(...params) as { n: number }).n;
-    const onlineNow = (this.query(`SELECT COUNT(*) AS n FROM players p WHERE ${base} AND p.online = 1`).get(...params) as { n: number }).n;
-    const rows = this.query(`SELECT p.* FROM players p WHERE ${base}${statusClause} ORDER BY p.online DESC, p.last_seen DESC, p.key LIMIT ? OFFSET ?`)
-      .all(...params, query.pageSize, query.page * query.pageSize) as PlayerRow[];
+    // Online means online on a server the caller may see: a limited user learns nothing of the others.
+    const onlineParams = query.scope ?? [];
+    const isOnline = query.scope === null ? 'p.online = 1'
+      : query.scope.length === 0 ? '1 = 0'
+      : `EXISTS (SELECT 1 FROM player_servers ps WHERE ps.account_id = p.account_id AND ps.key = p.key AND ps.online = 1 AND ps.server_id IN (${query.scope.map(() => '?').join(', ')}))`;
+    const status = query.status === 'online' ? { clause: ` AND ${isOnline}`, params: onlineParams }
+      : query.status === 'offline' ? { clause: ` AND NOT ${isOnline}`, params: onlineParams }
+      : { clause: '', params: [] };
+    const total = (this.query(`SELECT COUNT(*) AS n FROM players p WHERE ${base}${status.clause}`).get(...params, ...status.params) as { n: number }).n;
+    const onlineNow = (this.query(`SELECT COUNT(*) AS n FROM players p WHERE ${base} AND ${isOnline}`).get(...params, ...onlineParams) as { n: number }).n;
+    const rows = this.query(`SELECT p.* FROM players p WHERE ${base}${status.clause} ORDER BY (${isOnline}) DESC, p.last_seen DESC, p.key LIMIT ? OFFSET ?`)
+      .all(...params, ...status.params, ...onlineParams, query.pageSize, query.page * query.pageSize) as PlayerRow[];
     const players = rows.map((row) => {
       const own = (this.s.serversOf?.all(query.accountId, row.key) as ServerRow[]).filter((server) => query.scope === null || query.scope.includes(server.server_id));
       return this.playerFrom(row, own, query.scope);
@@ -188,11 +195,12 @@ export class PlayerStore {
     const newest = <T,>(list: readonly T[], at: (item: T) => number): T | undefined => list.reduce<T | undefined>((best, item) => (best === undefined || at(item) > at(best) ? item : best), undefined);
     const tribe = inScope === null ? row.tribe : (newest(tribes.filter((record) => record.current), (record) => record.lastSeen)?.tribe ?? null);
     const lastSeen = inScope === null ? row.last_seen : (newest(servers, (server) => server.last_seen)?.last_seen ?? row.last_seen);
+    const name = inScope === null ? row.name : (newest(servers.filter((server) => server.name !== ''), (server) => server.last_seen)?.name ?? null);
     return {
       key: row.key,
       xuid: row.xuid,
       gamertag: row.gamertag,
-      name: row.name,
+      name,
       tribe,
       online: servers.some((server) => server.online === 1),
       firstSeen: row.first_seen,
