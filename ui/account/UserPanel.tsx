@@ -7,6 +7,8 @@ import { SidePanel } from '../core/blocks/SidePanel.tsx';
 import { TokenReveal } from '../core/blocks/TokenReveal.tsx';
 import type { ServerRecord } from '../core/overview-types.ts';
 import { servicePath } from '../core/service-path.ts';
+import { mayBeStale } from '../core/record-version.ts';
+import { useEditBase } from '../core/use-edit-base.ts';
 import { useLeaveGuard } from '../core/use-leave-guard.ts';
 import { useServiceAction } from '../core/use-service-action.ts';
 import { PermissionPicker } from './PermissionPicker.tsx';
@@ -39,6 +41,7 @@ export function UserPanel({
 
   const stored = heldKeys(user.permissions);
   const changed = !sameSet(keys, stored) || !sameScope(scope, user.serverIds);
+  const edits = useEditBase(user.version, changed);
   const edit = (nextKeys: PermissionKey[], nextScope: ServerScope) => {
     setKeys(nextKeys);
     setScope(nextScope);
@@ -48,7 +51,11 @@ export function UserPanel({
   const leaving = useLeaveGuard(changed);
 
   const save = () => {
-    action.run('save', 'PATCH', path, { permissions: keys, serverIds: scope }).then(ignore, ignore);
+    const { version } = edits;
+    // Refused as made from an older version: the reload brings the newer one, and the edits stay, flagged.
+    action.run('save', 'PATCH', path, { permissions: keys, serverIds: scope }, { version }).then(ignore, (failure: unknown) => {
+      if (mayBeStale(failure, version)) void reload();
+    });
   };
   const newToken = () => {
     action.run<{ token: string }>('token', 'POST', servicePath`/account/users/${user.id}/token`).then((answer) => {
@@ -73,6 +80,11 @@ export function UserPanel({
           everyServer={access.everyServer}
           servers={servers}
         />
+        {edits.changedElsewhere && (
+          <p className="user-panel-line tone-text-warn" role="status">
+            {userTexts.changedElsewhere}
+          </p>
+        )}
         <div className="user-panel-buttons">
           <button type="button" className="button button-primary" disabled={busy || !changed} aria-busy={action.running.has('save') || undefined} onClick={save}>
             {action.running.has('save') && <LoaderCircle className="spin" size={14} aria-hidden="true" />}

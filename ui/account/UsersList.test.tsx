@@ -10,6 +10,7 @@ import { settleAnswers } from '../core/testing/settle.ts';
 import type { Session } from '../core/session-record.ts';
 import { PermissionsScreen } from './PermissionsScreen.tsx';
 import type { AccountUser } from './user-rules.ts';
+import { userTexts } from './user-texts.ts';
 
 const servers = [serverRecord('s1', 'Island PvE', { map: 'TheIsland' }), serverRecord('s2', 'Scorched PvP')];
 
@@ -135,6 +136,40 @@ describe('App Permissions users list', () => {
     expect(changes(calls)).toEqual([
       'PATCH /account/users/u1 {"permissions":["bots.manage","data.wipe","commands.edit"],"serverIds":["s1"]}',
     ]);
+  });
+
+  it('a save names the version it was made from; one saved elsewhere meanwhile keeps the edits, flagged, and the next save is over it', async () => {
+    const { calls, state } = renderScreen([owner, { ...ben, version: 3 }], {
+      // Someone else saved Ben in between: the first save is refused as made from version 3.
+      override: (call) => {
+        if (call.method !== 'PATCH') return undefined;
+        if (call.headers['if-match'] === '"3"') {
+          state.users = [owner, { ...ben, permissions: ['bots.manage'], version: 4 }];
+          return { status: 409, body: { error: 'Someone else changed this since you opened it.' } };
+        }
+        return { status: 200, body: {} };
+      },
+    });
+    await settleAnswers();
+    fireEvent.click(screen.getByText('ben'));
+    fireEvent.click(screen.getByRole('checkbox', { name: /Chat commands and kits/ }));
+    expect(screen.queryByText(userTexts.changedElsewhere)).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Save changes' }));
+    await settleAnswers();
+    expect(screen.getByText('Someone else changed this since you opened it.')).toBeInTheDocument();
+    expect(screen.getByText(userTexts.changedElsewhere)).toBeInTheDocument();
+    expect(screen.getByRole('checkbox', { name: /Chat commands and kits/ })).toBeChecked();
+    fireEvent.click(screen.getByRole('button', { name: 'Save changes' }));
+    await settleAnswers();
+    const patches = calls.filter((call) => call.method === 'PATCH');
+    expect(patches.map((call) => [call.headers['if-match'], call.body])).toEqual([
+      ['"3"', '{"permissions":["bots.manage","data.wipe","commands.edit"],"serverIds":["s1","s2"]}'],
+      ['"4"', '{"permissions":["bots.manage","data.wipe","commands.edit"],"serverIds":["s1","s2"]}'],
+    ]);
+    // Undoing shows theirs and drops the flag.
+    fireEvent.click(screen.getByRole('checkbox', { name: /Wipe data/ }));
+    fireEvent.click(screen.getByRole('button', { name: 'Undo' }));
+    expect(screen.queryByText(userTexts.changedElsewhere)).toBeNull();
   });
 
   it('leaving with unsaved edits asks first; saved or undone edits let the user go', async () => {

@@ -31,6 +31,8 @@ export interface AccountUser {
   readonly permissions: 'all' | readonly string[];
   readonly serverIds: readonly string[] | null;
   readonly disabled: boolean;
+  /** The service's version of the user's record, named by a save so it never undoes a newer one unseen. */
+  readonly version?: number;
 }
 
 /** null: every server of the account, also later ones. */

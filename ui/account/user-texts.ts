@@ -18,6 +18,7 @@ export const userTexts = {
   theirToken: 'Their token',
   saveChanges: 'Save changes',
   undo: 'Undo',
+  changedElsewhere: 'Someone else changed this user meanwhile. Save changes puts yours over theirs; Undo shows theirs.',
   tokenLine: 'A new token signs them out everywhere; the old one stops working.',
   newToken: 'New token',
   turnedOff: "Turned off. They can't sign in.",

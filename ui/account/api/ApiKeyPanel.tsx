@@ -4,9 +4,16 @@ import { FormField } from '../../core/blocks/FormField.tsx';
 import { InlineConfirm } from '../../core/blocks/InlineConfirm.tsx';
 import { SidePanel } from '../../core/blocks/SidePanel.tsx';
 import type { ServerRecord } from '../../core/overview-types.ts';
+import { mayBeStale } from '../../core/record-version.ts';
 import { servicePath } from '../../core/service-path.ts';
+import { useEditBase } from '../../core/use-edit-base.ts';
 import { useServiceAction } from '../../core/use-service-action.ts';
 import { dateTimeText, holdsGroup, parseIpList, scopeGroups, toggleGroup, type ApiKey } from './api-rules.ts';
+
+export const API_KEY_CHANGED_ELSEWHERE = 'Someone else changed this key meanwhile. Save changes puts yours over theirs; close the panel to see theirs.';
+
+/** What a save of `key` as it stands would send. */
+const bodyOf = (key: ApiKey) => ({ name: key.name, scopes: key.scopes, serverIds: key.serverIds, ipAllow: key.ipAllow });
 
 /** The form of a new key or of a chosen one; built afresh per key, its fields keep their values across reloads. */
 export function ApiKeyPanel({
@@ -32,11 +39,17 @@ export function ApiKeyPanel({
   const ready = !busy && name.trim() !== '' && (serverIds === null || serverIds.length > 0);
   const firstDangerous = scopeGroups.findIndex((group) => group.dangerous);
   const ignore = () => undefined;
+  const body = { name: name.trim(), scopes, serverIds, ipAllow: parseIpList(ipText) };
+  const changed = apiKey !== null && JSON.stringify(body) !== JSON.stringify(bodyOf(apiKey));
+  const edits = useEditBase(apiKey?.version, changed);
 
   const submit = () => {
-    const body = { name: name.trim(), scopes, serverIds, ipAllow: parseIpList(ipText) };
     if (apiKey) {
-      action.run('save', 'PATCH', servicePath`/account/api-keys/${apiKey.id}`, body).then(ignore, ignore);
+      const { version } = edits;
+      // Refused as made from an older version: the reload brings the newer one, and the fields stay, flagged.
+      action.run('save', 'PATCH', servicePath`/account/api-keys/${apiKey.id}`, body, { version }).then(ignore, (failure: unknown) => {
+        if (mayBeStale(failure, version)) void reload();
+      });
       return;
     }
     action.run<{ key: { id: string }; token: string }>('make', 'POST', '/account/api-keys', body).then((answer) => {
@@ -112,6 +125,11 @@ export function ApiKeyPanel({
             <input className="text-field mono" placeholder="203.0.113.7" value={ipText} onChange={(event) => setIpText(event.target.value)} />
           </FormField>
         </details>
+        {edits.changedElsewhere && (
+          <p className="tone-text-warn api-note" role="status">
+            {API_KEY_CHANGED_ELSEWHERE}
+          </p>
+        )}
         <button type="submit" className="button button-primary button-full" disabled={!ready} aria-busy={busy || undefined}>
           {busy && <LoaderCircle className="spin" size={14} aria-hidden="true" />}
           {apiKey ? 'Save changes' : 'Make key'}

@@ -6,6 +6,7 @@ import { liveFixture } from '../../core/testing/live-fixture.ts';
 import { renderInFrame } from '../../core/testing/screen-frame.tsx';
 import { sessionFixture } from '../../core/testing/session-fixture.ts';
 import { settleAnswers } from '../../core/testing/settle.ts';
+import { API_KEY_CHANGED_ELSEWHERE } from './ApiKeyPanel.tsx';
 import { ApiScreen } from './ApiScreen.tsx';
 import type { ApiKey } from './api-rules.ts';
 
@@ -64,5 +65,27 @@ describe('API screen', () => {
     expect(screen.queryByText('fak_whole_key')).toBeNull();
     expect(screen.getByRole('heading', { name: 'Shop' })).toBeInTheDocument();
     expect(within(screen.getAllByRole('row')[1] as HTMLElement).getByText('Nothing yet')).toBeInTheDocument();
+  });
+
+  it("a key's save names its version; one changed elsewhere keeps the fields, flagged, and the next save is over it", async () => {
+    const { calls, state } = renderScreen([key('k1', { name: 'Shop', version: 2 })], (call) => {
+      if (call.method !== 'PATCH') return undefined;
+      if (call.headers['if-match'] === '"2"') {
+        state.keys = [key('k1', { name: 'Shop', ipAllow: ['203.0.113.7'], version: 3 })];
+        return { status: 409, body: { error: 'Someone else changed this since you opened it.' } };
+      }
+      return { status: 200, body: {} };
+    });
+    await settleAnswers();
+    fireEvent.click(screen.getByText('Shop'));
+    fireEvent.change(screen.getByRole('textbox', { name: 'Name' }), { target: { value: 'Web shop' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Save changes' }));
+    await settleAnswers();
+    expect(screen.getByText('Someone else changed this since you opened it.')).toBeInTheDocument();
+    expect(screen.getByText(API_KEY_CHANGED_ELSEWHERE)).toBeInTheDocument();
+    expect(screen.getByRole('textbox', { name: 'Name' })).toHaveValue('Web shop');
+    fireEvent.click(screen.getByRole('button', { name: 'Save changes' }));
+    await settleAnswers();
+    expect(calls.filter((call) => call.method === 'PATCH').map((call) => call.headers['if-match'])).toEqual(['"2"', '"3"']);
   });
 });

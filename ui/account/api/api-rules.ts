@@ -47,6 +47,8 @@ export interface ApiKey {
   readonly lastUsedIp: string | null;
   readonly createdBy: string;
   readonly createdAt: string;
+  /** The service's version of the key's record, named by a save so it never undoes a newer one unseen. */
+  readonly version?: number;
 }
 
 export interface ApiWebhook {
