@@ -6,6 +6,7 @@
 import { spawn } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 import { loadavg } from 'node:os';
+import { type MemoryGroup, memoryBreakdown, memoryGroups } from './memory_breakdown.ts';
 
 const runs = Number(process.env.QUILLON_STARTUP_RUNS ?? 15);
 // The probe's report that ends a run of the program's builds ("painted": the sign-in screen; "bots": the bots page
@@ -40,7 +41,7 @@ function peakKb(pid: number): number {
   }
 }
 
-type Sample = { wallMs: number; peakMb: number };
+type Sample = { wallMs: number; peakMb: number; resident: Map<MemoryGroup, number> };
 
 function once(executable: string, report: string): Promise<Sample> {
   return new Promise((resolve, reject) => {
@@ -56,12 +57,15 @@ function once(executable: string, report: string): Promise<Sample> {
     let stderr = '';
     let wallMs: number | undefined;
     let peakMb = 0;
+    let resident = new Map<MemoryGroup, number>();
     child.stderr.on('data', (chunk: Buffer) => {
       stderr += chunk.toString();
       if (wallMs === undefined && new RegExp(`startup-probe: ${report} after [\\d.]+ ms`).test(stderr)) {
         wallMs = Number(process.hrtime.bigint() - started) / 1e6;
         watch();
         peakMb = Math.max(...peaks.values()) / 1024;
+        const largest = [...peaks].reduce((a, b) => (b[1] > a[1] ? b : a))[0];
+        resident = memoryBreakdown(largest);
         // Measured: a program that signed in may take a while to close (its keyring writes), which is not timed.
         child.kill('SIGTERM');
       }
@@ -70,7 +74,7 @@ function once(executable: string, report: string): Promise<Sample> {
       clearInterval(poll);
       clearTimeout(limit);
       if (wallMs === undefined) reject(new Error(`${executable} did not report "${report}" (exited ${code ?? 'on a signal'}): ${stderr}`));
-      else resolve({ wallMs, peakMb });
+      else resolve({ wallMs, peakMb, resident });
     });
   });
 }
@@ -99,24 +103,28 @@ function relativeSpread(values: readonly number[]): number {
   return (at(0.75) - at(0.25)) / median(values);
 }
 
-const samples = new Map<string, { wall: number[]; peak: number[] }>(executables.map((e) => [e, { wall: [], peak: [] }]));
+type Series = { wall: number[]; peak: number[]; resident: Map<MemoryGroup, number>[] };
+const samples = new Map<string, Series>(executables.map((e) => [e, { wall: [], peak: [], resident: [] }]));
 for (let i = 0; i < runs + 1; i++) {
   for (const executable of executables) {
     const sample = await once(executable, executable === executables[0] ? 'painted' : step);
     if (i === 0) continue; // first run warms the page cache
     samples.get(executable)!.wall.push(sample.wallMs);
     samples.get(executable)!.peak.push(sample.peakMb);
+    samples.get(executable)!.resident.push(sample.resident);
   }
 }
 const [baseline] = executables;
 const floor = samples.get(baseline!)!;
 const base = { wall: median(floor.wall), peak: median(floor.peak) };
 const floorSpread = relativeSpread(floor.wall);
-for (const [executable, { wall, peak }] of samples) {
+for (const [executable, { wall, peak, resident }] of samples) {
   const what = executable === baseline || step === 'painted' ? 'first screen painted' : `probe step "${step}" reached`;
   console.log(`${executable}: ${runs} runs`);
   console.log(`  ${what}: ${spread(wall, 'ms')}`);
   console.log(`  largest process peak: ${spread(peak, 'MB')}`);
+  const groups = memoryGroups.map((group) => `${group} ${(median(resident.map((r) => r.get(group) ?? 0)) / 1024).toFixed(1)}`);
+  console.log(`  its resident memory at the report (medians, MB): ${groups.join(', ')}`);
   if (executable === baseline) {
     console.log(`  (the floor; its middle half of times spans ${(floorSpread * 100).toFixed(0)}% of its median)`);
     continue;
