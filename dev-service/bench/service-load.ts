@@ -329,6 +329,10 @@ try {
     `goal: light p99 at most ${LIGHT_P99_GOAL_MS} ms in both phases (${lightP99.toFixed(1)}), no connection failure (${failures}), ` +
       `no answer but 429 among failures (${refusals.length === 0 ? 'none' : refusals.join(', ')}): ${met ? 'met' : 'not met'}`,
   );
+  // Why a 500 was answered: the service writes each such failure to its error output.
+  const errors = program.output().split('\n').filter((line) => line.startsWith('dev-service:') && line.includes(' failed:'));
+  for (const line of errors.slice(0, 5)) console.log(`  service error: ${line}`);
+  if (errors.length > 5) console.log(`  ... and ${errors.length - 5} more`);
 } finally {
   agent.destroy();
   program.child.kill('SIGTERM');

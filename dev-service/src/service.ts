@@ -67,8 +67,8 @@ import { BoostWatch } from './community/boost-watch.ts';
 import { importStateFile } from './state/import-state.ts';
 import { IN_MEMORY, StoreUnusableError, changeCounter, moveAside, openDatabase, type SqliteDatabase } from './store/database.ts';
 import { ReadPool } from './store/read-pool.ts';
-import { WalCheckpointer } from './store/wal-checkpointer.ts';
-import { WAL_RESET_BYTES, WalSizeGuard } from './store/wal-size-guard.ts';
+import { emptyLog, WalCheckpointer } from './store/wal-checkpointer.ts';
+import { WAL_KEPT_BYTES, WAL_RESET_BYTES, WalSizeGuard } from './store/wal-size-guard.ts';
 import { WalSync } from './store/wal-sync.ts';
 import { HeavyReads } from './http/heavy-reads.ts';
 import { HEAVY_READ_CAPS } from './http/limits.ts';
@@ -283,10 +283,15 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
   const deps: Deps = { store, clock, hub, fleet, orders, pacing, discord, reads, changes: admission };
   const walSync = databaseFile === IN_MEMORY ? null : new WalSync(`${databaseFile}-wal`, report);
   const checkpointer = databaseFile === IN_MEMORY ? null : new WalCheckpointer(databaseFile, report);
-  if (checkpointer) db.pragma('wal_autocheckpoint = 0');
+  const walResetBytes = options.walResetBytes ?? WAL_RESET_BYTES;
+  if (checkpointer) {
+    db.pragma('wal_autocheckpoint = 0');
+    // What is left of the log file once it starts afresh.
+    db.pragma(`journal_size_limit = ${Math.min(WAL_KEPT_BYTES, Math.floor(walResetBytes / 4))}`);
+  }
   // Reads under way get a second to finish; a log that could not be emptied now is tried again a second later.
-  const walGuard = checkpointer === null ? null : new WalSizeGuard(`${databaseFile}-wal`, options.walResetBytes ?? WAL_RESET_BYTES,
-    () => readPool.whileIdle(() => checkpointer.reset(), 1_000));
+  const walGuard = checkpointer === null ? null : new WalSizeGuard(`${databaseFile}-wal`, walResetBytes,
+    () => readPool.whileIdle(() => emptyLog(checkpointer, db), 1_000));
   walGuard?.start();
   const changes = changeCounter(db);
   const downloads = new UpdateDownloads(updatesDir);

@@ -2,11 +2,13 @@ import { stat } from 'node:fs/promises';
 
 /** The write-ahead log may grow to this before it is emptied while nobody reads. */
 export const WAL_RESET_BYTES = 1024 * 1024 * 1024;
+/** The log file is cut to this once it starts afresh. */
+export const WAL_KEPT_BYTES = 64 * 1024 * 1024;
 const CHECK_EVERY_MS = 1_000;
 
 /**
  * Keeps the write-ahead log from growing without end: once it is past its size, `reset` runs (the read pool holds
- * its reads back, the checkpointer copies the log back and empties it). With reads and writes going on all the
+ * its reads back while the log is copied back into the file, see `emptyLog`). With reads and writes going on all the
  * time a passive checkpoint never finishes, and a log of gigabytes makes every read look through all of it.
  */
 export class WalSizeGuard {
