@@ -90,4 +90,34 @@ describe('App Permissions history sections', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Undo' }));
     expect(screen.getByLabelText('Discord webhook URL')).toHaveValue(hook);
   });
+
+  it('alert: a save names the version it was loaded at; refused as older, the newer alert loads and the typed one stays to save over it', async () => {
+    const other = 'https://discord.com/api/webhooks/456/def';
+    let stored: { webhookUrl: string | null; version: number } = { webhookUrl: null, version: 1 };
+    const calls = serve((call) => {
+      if (call.path !== '/account/sign-in-alerts') return undefined;
+      if (call.method === 'GET') return { status: 200, body: stored };
+      if (call.headers['if-match'] === '"1"') {
+        stored = { webhookUrl: other, version: 2 };
+        return { status: 409, body: { error: 'Someone else changed this since you opened it.' } };
+      }
+      return { status: 200, body: { webhookUrl: hook, version: 3 } };
+    });
+    renderInFrame(<PermissionsScreen />);
+    await settleAnswers();
+    fireEvent.change(screen.getByLabelText('Discord webhook URL'), { target: { value: hook } });
+    fireEvent.click(screen.getByRole('button', { name: 'Save alert' }));
+    await settleAnswers();
+    expect(screen.getByText('Someone else changed this since you opened it.')).toBeInTheDocument();
+    expect(screen.getByLabelText('Discord webhook URL')).toHaveValue(hook);
+    // Undo would now show theirs; saving again names the newer version.
+    fireEvent.click(screen.getByRole('button', { name: 'Save alert' }));
+    await settleAnswers();
+    const puts = calls.filter((call) => call.method === 'PUT');
+    expect(puts.map((call) => call.headers['if-match'])).toEqual(['"1"', '"2"']);
+    expect(screen.queryByRole('button', { name: 'Save alert' })).toBeNull();
+    fireEvent.change(screen.getByLabelText('Discord webhook URL'), { target: { value: other } });
+    fireEvent.click(screen.getByRole('button', { name: 'Undo' }));
+    expect(screen.getByLabelText('Discord webhook URL')).toHaveValue(hook);
+  });
 });

@@ -3,6 +3,7 @@ import { useState } from 'react';
 import { ErrorBanner } from '../core/blocks/ErrorBanner.tsx';
 import { LogsLink } from '../core/blocks/LogsLink.tsx';
 import { Section } from '../core/blocks/Section.tsx';
+import { mayBeStale } from '../core/record-version.ts';
 import { withQuery } from '../core/service-path.ts';
 import { useServiceAction } from '../core/use-service-action.ts';
 import { useServiceData } from '../core/use-service-data.ts';
@@ -15,6 +16,8 @@ import './account-history.css';
 
 interface AlertSetting {
   webhookUrl: string | null;
+  /** Named by a save, so it never undoes an alert someone else saved meanwhile unseen. */
+  version?: number;
 }
 
 /** A blank field stands for no alert. */
@@ -31,13 +34,14 @@ export function SignInsSection({ owner }: { owner: boolean }) {
   const save = useServiceAction();
   const [refusedOnly, setRefusedOnly] = useState(false);
   // Undefined: follows what the service holds.
-  const [savedHere, setSavedHere] = useState<string | null | undefined>(undefined);
+  const [savedHere, setSavedHere] = useState<AlertSetting | undefined>(undefined);
   const [edited, setEdited] = useState<string | null | undefined>(undefined);
 
   const records = signIns.data;
   const newDevices = records?.filter((record) => record.newDevice).length ?? 0;
   const shown = refusedOnly ? records?.filter((record) => !record.ok) : records;
-  const saved = savedHere !== undefined ? savedHere : (alert.data?.webhookUrl ?? null);
+  const saved = savedHere !== undefined ? savedHere.webhookUrl : (alert.data?.webhookUrl ?? null);
+  const version = savedHere !== undefined ? savedHere.version : alert.data?.version;
   const editedValue = edited !== undefined ? edited : saved;
   const wanted = trimmedOrNull(editedValue);
   const saving = save.running.has('alert');
@@ -46,14 +50,19 @@ export function SignInsSection({ owner }: { owner: boolean }) {
   const failure = signIns.error ?? alert.error ?? save.error;
 
   const sendSave = () => {
-    save.run<AlertSetting>('alert', 'PUT', '/account/sign-in-alerts', { webhookUrl: wanted }).then(
+    save.run<AlertSetting>('alert', 'PUT', '/account/sign-in-alerts', { webhookUrl: wanted }, { version }).then(
       (answer) => {
         const value = answer?.webhookUrl ?? null;
-        setSavedHere(value);
+        setSavedHere({ webhookUrl: value, version: answer?.version });
         setEdited(value);
       },
-      // The failure shows in the strip; the edited value stays.
-      () => undefined,
+      // The failure shows in the strip; the edited value stays. Refused as made from an older version: the alert
+      // saved meanwhile is loaded, so saving again puts this one over it knowingly.
+      (failure: unknown) => {
+        if (!mayBeStale(failure, version)) return;
+        setSavedHere(undefined);
+        void alert.reload();
+      },
     );
   };
 
