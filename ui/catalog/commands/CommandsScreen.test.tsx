@@ -9,7 +9,7 @@ import { sessionFixture } from '../../core/testing/session-fixture.ts';
 import { settle } from '../../core/testing/settle.ts';
 import { economyFixture } from '../../shared/economy/testing/economy-fixture.ts';
 import type { TeleportPlace } from '../teleports/teleport-form.ts';
-import type { ChatCommand } from './command-texts.ts';
+import { COMMAND_CHANGED_ELSEWHERE, type ChatCommand } from './command-texts.ts';
 import { CommandsScreen } from './CommandsScreen.tsx';
 
 const servers = [serverRecord('s1', 'Island PvE', { map: 'TheIsland' }), serverRecord('s2', 'Rag', { map: 'Ragnarok' })];
@@ -54,6 +54,41 @@ describe('Commands', () => {
     expect(sent(calls, 'PUT')).toEqual([['/account/commands/suicide', { cooldownSec: 900, cost: 0 }]]);
     expect(screen.queryByRole('button', { name: 'Save' })).toBeNull();
     expect(screen.getByLabelText('/suicide cost in Gems')).toBeTruthy();
+  });
+
+  it('Save names the version; refused as older, the list loads again, the edit stays flagged, and Save goes over it; a row without edits follows', async () => {
+    let version = 1;
+    let imprintCost = 5;
+    const calls = renderScreen((call) => {
+      if (call.method === 'GET' && call.path === '/account/commands') {
+        return { status: 200, body: { places: [], commands: [
+          { name: 'suicide', enabled: true, cooldownSec: 600, cost: version === 1 ? 0 : 50, version },
+          { name: 'imprint', enabled: true, cooldownSec: 60, cost: imprintCost, anyTamed: false },
+        ] } };
+      }
+      if (call.method === 'PUT' && call.headers['if-match'] === '"1"') {
+        version = 2;
+        imprintCost = 7;
+        return { status: 409, body: { error: 'Someone else changed this since you opened it.' } };
+      }
+      return undefined;
+    });
+    await settle();
+    fireEvent.change(screen.getByLabelText('/suicide cooldown'), { target: { value: '15' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+    await settle();
+    expect(screen.getByText('Someone else changed this since you opened it.')).toBeInTheDocument();
+    expect(screen.getByText(COMMAND_CHANGED_ELSEWHERE)).toBeInTheDocument();
+    expect(screen.getByLabelText<HTMLInputElement>('/suicide cooldown').value).toBe('15');
+    // Imprint had no edits: it shows the new cost.
+    expect(screen.getByLabelText<HTMLInputElement>('/imprint cost in Gems').value).toBe('7');
+    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+    await settle();
+    expect(calls.filter((call) => call.method === 'PUT').map((call) => [call.headers['if-match'], call.body])).toEqual([
+      ['"1"', JSON.stringify({ cooldownSec: 900, cost: 0 })],
+      ['"2"', JSON.stringify({ cooldownSec: 900, cost: 0 })],
+    ]);
+    expect(screen.queryByText(COMMAND_CHANGED_ELSEWHERE)).toBeNull();
   });
 
   it('the switch sends enabled alone; when it fails it still shows on and the banner says why', async () => {

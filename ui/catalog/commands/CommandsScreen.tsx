@@ -3,6 +3,7 @@ import { ErrorBanner } from '../../core/blocks/ErrorBanner.tsx';
 import { PageHeader } from '../../core/blocks/PageHeader.tsx';
 import { Section } from '../../core/blocks/Section.tsx';
 import { useLiveOverview } from '../../core/live-context.ts';
+import { mayBeStale } from '../../core/record-version.ts';
 import { servicePath } from '../../core/service-path.ts';
 import { useAccess } from '../../core/use-access.ts';
 import { useServiceAction } from '../../core/use-service-action.ts';
@@ -35,13 +36,16 @@ export function CommandsScreen() {
   const byName = answers.of === loaded.data ? answers.byName : {};
   const commands = loaded.data?.commands.map((command) => byName[command.name] ?? command);
 
-  const save = (name: string, change: Partial<ChatCommand>) => {
-    actions.run<ChatCommand>(name, 'PUT', servicePath`/account/commands/${name}`, change).then(
+  const save = (name: string, change: Partial<ChatCommand>, version?: number) => {
+    actions.run<ChatCommand>(name, 'PUT', servicePath`/account/commands/${name}`, change, { version }).then(
       (answer) => {
         if (answer) setAnswers((previous) => ({ of: loaded.data, byName: { ...(previous.of === loaded.data ? previous.byName : {}), [answer.name]: answer } }));
       },
-      // The page's banner says why; the row keeps its working values.
-      () => undefined,
+      // The page's banner says why; the row keeps its working values. Refused as made from an older version: the
+      // list is loaded again, and the row flags what changed meanwhile.
+      (failure: unknown) => {
+        if (mayBeStale(failure, version)) void loaded.reload();
+      },
     );
   };
 
@@ -59,12 +63,12 @@ export function CommandsScreen() {
             <div className="command-rows">
               {commands.map((command) => (
                 <CommandRow
-                  key={`${command.name}:${command.cooldownSec}:${command.cost}`}
+                  key={command.name}
                   command={command}
                   currency={currency}
                   disabled={!mayEdit}
                   saving={actions.running.has(command.name)}
-                  onSave={(change) => save(command.name, change)}
+                  onSave={(change, version) => save(command.name, change, version)}
                 />
               ))}
             </div>

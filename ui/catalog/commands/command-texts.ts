@@ -7,7 +7,11 @@ export interface ChatCommand {
   cost: number;
   /** Only for "imprint": grown tamed dinos too. */
   anyTamed?: boolean;
+  /** The service's version of the command, named by a save of its cooldown and cost. */
+  version?: number;
 }
+
+export const COMMAND_CHANGED_ELSEWHERE = 'Someone else changed this command meanwhile. Save puts yours over theirs; Undo shows theirs.';
 
 const ownTribe = "The bot goes to the player and only touches dinos of the player's own tribe.";
 
