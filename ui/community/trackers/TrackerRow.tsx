@@ -10,8 +10,8 @@ import { switchLocked, trackerState, trackerTexts as texts, webhookButton, webho
 export type TrackerChange = { enabled: boolean } | { webhookUrl: string | null } | { rarities: string[] };
 
 /**
- * One tracker: its switch, its Discord webhook (typed text kept across refreshes, set back whenever the stored
- * address changes) with Save, Remove or Send test, and the row's own content under it.
+ * One tracker: its switch, its Discord webhook (typed text kept across refreshes; without edits it follows the
+ * stored address) with Save, Remove or Send test, and the row's own content under it.
  */
 export function TrackerRow({
   tracker,
@@ -37,9 +37,10 @@ export function TrackerRow({
   const [typed, setTyped] = useState(tracker.webhookUrl ?? '');
   const [storedUrl, setStoredUrl] = useState(tracker.webhookUrl);
   if (storedUrl !== tracker.webhookUrl) {
-    // A save or another user's change brought a new address: the field shows it.
+    // A save or another user's change brought a new address: a field without edits shows it; typed edits stay, to be
+    // saved over it or put back.
     setStoredUrl(tracker.webhookUrl);
-    setTyped(tracker.webhookUrl ?? '');
+    if (typed.trim() === (storedUrl ?? '')) setTyped(tracker.webhookUrl ?? '');
   }
   const hintId = useId();
   const busy = saving || test.running.size > 0;

@@ -117,6 +117,40 @@ describe('Trackers', () => {
     expect(screen.getAllByText('Add a webhook')).toHaveLength(2);
   });
 
+  it('the address names the version read; refused as older, the newer one loads and the typed address stays', async () => {
+    const mine = 'https://discord.com/api/webhooks/789/mine';
+    const theirs = 'https://discord.com/api/webhooks/456/theirs';
+    let stored = answer([{ kind: 'osd', enabled: true, webhookUrl: hook, webhookSet: true, rarities: ['hard'], version: 1 }]);
+    const calls = stubService(serviceBase, (call) => {
+      if (call.method === 'GET') return { status: 200, body: stored };
+      if (call.headers['if-match'] === '"1"') {
+        // Someone else saved another address meanwhile.
+        stored = answer([{ kind: 'osd', enabled: true, webhookUrl: theirs, webhookSet: true, rarities: ['hard'], version: 2 }]);
+        return { status: 409, body: { error: 'Someone else changed this since you opened it.' } };
+      }
+      const kind = call.path.split('/').pop() ?? '';
+      const before = stored.trackers.find((tracker) => tracker.kind === kind);
+      return { status: 200, body: { ...before, ...(JSON.parse(call.body ?? '{}') as object) } };
+    });
+    renderInFrame(<TrackersScreen />, { session: sessionFixture({ permissions: ['trackers.edit'] }) });
+    await settle();
+    const field = screen.getByRole('textbox', { name: 'Post new drops Discord webhook' });
+    fireEvent.change(field, { target: { value: mine } });
+    fireEvent.click(button('Save webhook'));
+    await settle();
+    expect(screen.getByRole('alert').textContent).toContain('Someone else changed this since you opened it.');
+    expect(field).toHaveValue(mine);
+    fireEvent.click(button('Save webhook'));
+    await settle();
+    fireEvent.click(screen.getByRole('switch', { name: 'Lava Golem on' }));
+    await settle();
+    expect(calls.filter((call) => call.method === 'PUT').map((call) => [call.path, call.headers['if-match'] ?? null])).toEqual([
+      ['/account/trackers/osd', '"1"'],
+      ['/account/trackers/osd', '"2"'],
+      ['/account/trackers/golem', null],
+    ]);
+  });
+
   it('a failed save goes to the banner, a failed test stays under its row', async () => {
     renderScreen((call) => {
       if (call.method === 'PUT') return { status: 400, body: { error: 'Add a Discord webhook first.' } };

@@ -5,6 +5,7 @@ import { PageHeader } from '../../core/blocks/PageHeader.tsx';
 import { Section } from '../../core/blocks/Section.tsx';
 import { StatusBadge } from '../../core/blocks/StatusBadge.tsx';
 import { TableColumns, type TableColumn } from '../../core/blocks/TableColumns.tsx';
+import { mayBeStale } from '../../core/record-version.ts';
 import { servicePath } from '../../core/service-path.ts';
 import { useAccess } from '../../core/use-access.ts';
 import { useServiceAction } from '../../core/use-service-action.ts';
@@ -64,14 +65,20 @@ export function TrackersScreen() {
   const savedNow = saved.from === loaded.data ? saved.trackers : {};
   const trackerOf = (kind: TrackerKind) => savedNow[kind] ?? loaded.data?.trackers.find((tracker) => tracker.kind === kind) ?? noTracker(kind);
 
-  const save = (kind: TrackerKind) => (change: TrackerChange) =>
-    actions.run<Tracker>(`save-${kind}`, 'PUT', servicePath`/account/trackers/${kind}`, change).then(
+  const save = (kind: TrackerKind) => (change: TrackerChange) => {
+    // The crates and the address are built on what was read, so they name its version; the switch says what it means.
+    const version = 'enabled' in change ? undefined : trackerOf(kind).version;
+    return actions.run<Tracker>(`save-${kind}`, 'PUT', servicePath`/account/trackers/${kind}`, change, { version }).then(
       (tracker) => {
         if (tracker) setSaved((previous) => ({ from: loaded.data, trackers: { ...(previous.from === loaded.data ? previous.trackers : {}), [kind]: tracker } }));
       },
-      // The failure shows on the screen's banner.
-      () => undefined,
+      // The failure shows on the screen's banner. Refused as made from an older version: the newer one loads (a
+      // typed address stays in its field).
+      (failure: unknown) => {
+        if (mayBeStale(failure, version)) void loaded.reload();
+      },
     );
+  };
 
   const failure = actions.error ?? loaded.error;
   const data = loaded.data;

@@ -9,6 +9,8 @@ export interface Tracker {
   readonly webhookUrl: string | null;
   readonly webhookSet: boolean;
   readonly rarities?: readonly string[];
+  /** The service's version of the tracker, named by saves built on what was read (the crates, the address). */
+  readonly version?: number;
 }
 
 export interface TrackerServer {
