@@ -68,7 +68,7 @@ import { importStateFile } from './state/import-state.ts';
 import { IN_MEMORY, StoreUnusableError, changeCounter, moveAside, openDatabase, type SqliteDatabase } from './store/database.ts';
 import { ReadPool } from './store/read-pool.ts';
 import { emptyLog, WalCheckpointer } from './store/wal-checkpointer.ts';
-import { WAL_KEPT_BYTES, WAL_RESET_BYTES, WalSizeGuard } from './store/wal-size-guard.ts';
+import { WAL_RESET_BYTES, WalSizeGuard } from './store/wal-size-guard.ts';
 import { WalSync } from './store/wal-sync.ts';
 import { HeavyReads } from './http/heavy-reads.ts';
 import { HEAVY_READ_CAPS } from './http/limits.ts';
@@ -286,8 +286,10 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
   const walResetBytes = options.walResetBytes ?? WAL_RESET_BYTES;
   if (checkpointer) {
     db.pragma('wal_autocheckpoint = 0');
-    // What is left of the log file once it starts afresh.
-    db.pragma(`journal_size_limit = ${Math.min(WAL_KEPT_BYTES, Math.floor(walResetBytes / 4))}`);
+    if (process.env.QX_AUTOMERGE !== undefined) db.exec(`INSERT INTO log_search(log_search, rank) VALUES('automerge', ${Number(process.env.QX_AUTOMERGE)})`);
+    // Once the log starts afresh, its file is cut back to the size that sets off the emptying, not below: the cut is
+    // made in a commit, and freeing a gigabyte on the disk took a quarter of a second.
+    db.pragma(`journal_size_limit = ${walResetBytes}`);
   }
   // Reads under way get a second to finish; a log that could not be emptied now is tried again a second later.
   const walGuard = checkpointer === null ? null : new WalSizeGuard(`${databaseFile}-wal`, walResetBytes,

@@ -115,7 +115,7 @@ export class WalCheckpointer {
  * little is left; the writer's own connection then copies the rest: it is the only writer, so it never waits, and
  * nothing else ever holds its writes up (an exclusive checkpoint from the other thread did, and changes failed as
  * "database is locked" when that took long). With the whole log in the file, readers read the file alone, and the
- * next commit starts the log afresh and cuts the file to its size limit (`journal_size_limit`).
+ * next commit starts the log afresh (and cuts the file back to its size limit, `journal_size_limit`).
  */
 export async function emptyLog(checkpointer: WalCheckpointer, writer: SqliteDatabase): Promise<boolean> {
   if (!(await checkpointer.backfill())) return false;

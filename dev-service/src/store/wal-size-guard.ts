@@ -2,8 +2,6 @@ import { stat } from 'node:fs/promises';
 
 /** The write-ahead log may grow to this before it is emptied while nobody reads. */
 export const WAL_RESET_BYTES = 1024 * 1024 * 1024;
-/** The log file is cut to this once it starts afresh. */
-export const WAL_KEPT_BYTES = 64 * 1024 * 1024;
 const CHECK_EVERY_MS = 1_000;
 
 /**
