@@ -286,7 +286,6 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
   const walResetBytes = options.walResetBytes ?? WAL_RESET_BYTES;
   if (checkpointer) {
     db.pragma('wal_autocheckpoint = 0');
-    if (process.env.QX_AUTOMERGE !== undefined) db.exec(`INSERT INTO log_search(log_search, rank) VALUES('automerge', ${Number(process.env.QX_AUTOMERGE)})`);
     // Once the log starts afresh, its file is cut back to the size that sets off the emptying, not below: the cut is
     // made in a commit, and freeing a gigabyte on the disk took a quarter of a second.
     db.pragma(`journal_size_limit = ${walResetBytes}`);
