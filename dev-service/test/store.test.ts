@@ -10,6 +10,7 @@ import type { ServiceOptions } from '../src/service.ts';
 import { migratedName } from '../src/state/import-state.ts';
 import { StoreUnusableError } from '../src/store/database.ts';
 import { MIGRATIONS } from '../src/store/migrations.ts';
+import { Store } from '../src/store.ts';
 import { TestService } from './harness.ts';
 
 const HOUR = 60 * 60 * 1000;
@@ -297,6 +298,24 @@ describe('the earlier JSON state file', () => {
       await access(stateFile);
     } finally {
       await service.close();
+    }
+  });
+});
+
+describe('pruning old history', () => {
+  test('reads only what it removes: each prune finds its old rows through an index on their time', () => {
+    const store = new Store();
+    const db = (store as unknown as { db: Database.Database }).db;
+    type Statements = Record<string, { source: string }>;
+    const prunes: [string, string][] = [
+      // Run with every change of an account: without the time in the index it read the account's whole history.
+      ['changes', ((store.history as unknown as { statements: Statements }).statements.pruneAudit as { source: string }).source],
+      ['player samples', ((store.trends as unknown as { s: Statements }).s.prunePlayers as { source: string }).source],
+      ['bot run samples', ((store.trends as unknown as { s: Statements }).s.pruneRuns as { source: string }).source],
+    ];
+    for (const [name, sql] of prunes) {
+      const plan = (db.prepare(`EXPLAIN QUERY PLAN ${sql}`).all(...sql.split('?').slice(1).map(() => 1)) as { detail: string }[]).map((row) => row.detail);
+      assert.ok(plan.length > 0 && plan.every((step) => /^SEARCH .* USING (COVERING )?INDEX .*\bat<\?/.test(step)), `${name}: ${plan.join('; ')}`);
     }
   });
 });

@@ -437,4 +437,9 @@ export const MIGRATIONS: readonly string[] = [
     PRIMARY KEY (account_id, kind, id)
   ) STRICT, WITHOUT ROWID;
   `,
+  // 15: every change prunes its account's changes older than a year; without the time in an index that read the
+  // account's whole change history on every change (tens of thousands of rows after a busy day).
+  `
+  CREATE INDEX audit_by_account_time ON audit (account_id, at);
+  `,
 ];
