@@ -24,6 +24,9 @@ declare global {
 
 /** Notes when the last answer of `pathPart` arrived, and waits for the next change of `selector`'s subtree. */
 export async function installProbe(page: Page, pathPart: string): Promise<void> {
+  // The loader keeps function names by wrapping named inner functions in `__name(...)`, which exists only here: the
+  // page gets one that does nothing. (Given as text, so the loader leaves it alone.)
+  await page.evaluate('globalThis.__name ??= (fn) => fn');
   await page.evaluate((part) => {
     const original = window.fetch.bind(window);
     window.fetch = async (...args: Parameters<typeof fetch>) => {
