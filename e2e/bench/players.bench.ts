@@ -39,7 +39,13 @@ try {
     await field.fill('');
     await page.waitForTimeout(PLAYER_SEARCH_DELAY_MS + 200);
     for (const letter of word) {
-      const timing = await timeUpdate(page, '.players-table tbody', () => field.press(letter === ' ' ? 'Space' : letter), PLAYER_SEARCH_DELAY_MS);
+      // A space at the end leaves the trimmed search as it was: no request goes out, and timing it would wait for
+      // the list's next poll (20 s).
+      if (letter === ' ') {
+        await field.press('Space');
+        continue;
+      }
+      const timing = await timeUpdate(page, '.players-table tbody', () => field.press(letter), PLAYER_SEARCH_DELAY_MS);
       if (round > 0) timings.push(timing);
     }
   }
