@@ -81,7 +81,7 @@ export function UserPanel({
           servers={servers}
         />
         {edits.changedElsewhere && (
-          <p className="user-panel-line tone-text-warn" role="status">
+          <p className="tinted tinted-warn" role="status">
             {userTexts.changedElsewhere}
           </p>
         )}

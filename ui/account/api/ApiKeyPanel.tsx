@@ -126,7 +126,7 @@ export function ApiKeyPanel({
           </FormField>
         </details>
         {edits.changedElsewhere && (
-          <p className="tone-text-warn api-note" role="status">
+          <p className="tinted tinted-warn" role="status">
             {API_KEY_CHANGED_ELSEWHERE}
           </p>
         )}

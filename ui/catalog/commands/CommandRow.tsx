@@ -68,7 +68,7 @@ export function CommandRow({ command, currency, disabled, saving, onSave }: { co
       </span>
       {saving && <LoaderCircle className="spin" size={14} role="img" aria-label="Saving" />}
       {changedElsewhere && (
-        <p className="command-note tone-text-warn" role="status">
+        <p className="command-note tinted tinted-warn" role="status">
           {COMMAND_CHANGED_ELSEWHERE}
         </p>
       )}
