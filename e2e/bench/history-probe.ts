@@ -105,8 +105,21 @@ export function figures(label: string, values: readonly number[], goal?: number)
   return tailLine(label.padEnd(44), values, goal === undefined ? undefined : ({ atMost: goal } satisfies Goal));
 }
 
-/** The built UI and a local service with the demo volumes, signed in as the owner on the given screen. */
-export async function openStack(address: string): Promise<{ service: LocalService; browser: Browser; page: Page; session: string; close(): Promise<void> }> {
+/**
+ * Resolves once the screen's status line shows `statusText` (its first page is drawn) and the page's main thread has
+ * gone idle. Until then the page is still loading its modules and drawing: on the same two CPUs, and with its asset
+ * requests on the same service thread, as the service timings that follow.
+ */
+async function screenSettled(page: Page, statusText: string): Promise<void> {
+  await page.locator('.page-status', { hasText: statusText }).waitFor();
+  await page.evaluate(() => new Promise<void>((resolve) => requestIdleCallback(() => resolve(), { timeout: 2_000 })));
+}
+
+/**
+ * The built UI and a local service with the demo volumes, signed in as the owner on the given screen, once the screen
+ * shows `statusText` and has settled.
+ */
+export async function openStack(address: string, statusText: string): Promise<{ service: LocalService; browser: Browser; page: Page; session: string; close(): Promise<void> }> {
   const port = await freePort();
   const ui = await buildUi(`http://127.0.0.1:${port}`);
   const service = await LocalService.start(port, ui.dir, ['--demo-history']);
@@ -118,6 +131,7 @@ export async function openStack(address: string): Promise<{ service: LocalServic
   await signIn(page, 'anna', token);
   await page.getByRole('heading', { level: 1 }).first().waitFor();
   await page.goto(`${service.url}/#${address}`);
+  await screenSettled(page, statusText);
   const session = await service.sessionToken('anna');
   return {
     service,

@@ -14,7 +14,7 @@ const { values: options } = parseArgs({ options: { rounds: { type: 'string', def
 const rounds = Math.max(1, Number(options.rounds));
 const goals = { servicePageMs: 20, scriptMs: 1000 / 60 };
 
-const stack = await openStack('/logs');
+const stack = await openStack('/logs', 'Newest first.');
 try {
   const { page, service, session } = stack;
   console.log(`Logs, 100,000 entries, ${rounds} rounds each`);
@@ -31,7 +31,6 @@ try {
   console.log(figures(paths[0]?.[0] ?? '', firstPage, goals.servicePageMs));
   for (const [label, path] of paths.slice(1)) console.log(figures(label, await serviceTimes(service.url, session, path, rounds), goals.servicePageMs));
 
-  await page.locator('.page-status', { hasText: 'Newest first.' }).waitFor();
   await installProbe(page, '/account/logs');
   const kinds = ['Chat commands', 'Points', 'Supply drops', 'Moderation'];
   const timings: UpdateTiming[] = [];

@@ -17,7 +17,7 @@ const goals = { servicePageMs: 20, scriptMs: 1000 / 60 };
 const PLAYER_SEARCH_DELAY_MS = 300;
 const words = ['rexhunter', 'quetzrider', 'alpha pack', 'ember'];
 
-const stack = await openStack('/players');
+const stack = await openStack('/players', 'on your servers.');
 try {
   const { page, service, session } = stack;
   console.log(`Players, 2,000 in the directory, ${rounds} rounds each`);
@@ -30,7 +30,6 @@ try {
   }
   console.log(figures('service: search page per prefix', service_, goals.servicePageMs));
 
-  await page.locator('.page-status', { hasText: 'on your servers.' }).waitFor();
   await installProbe(page, '/account/players');
   const field = page.getByRole('searchbox', { name: 'Search players' });
   const timings: UpdateTiming[] = [];
