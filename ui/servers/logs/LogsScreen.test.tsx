@@ -82,6 +82,15 @@ describe('Logs screen', () => {
     expect(window.location.hash).toBe('#/logs?types=points');
   });
 
+  it('a page taller than the window shows every row in order once drawn', async () => {
+    const rows = Array.from({ length: 50 }, (_, i) => row(`r${i}`, `Player${i}`));
+    stubService(serviceBase, () => ({ status: 200, body: pageOf('Rex', { rows }) }));
+    open('/logs');
+    await settle(0);
+    const names = [...document.querySelectorAll('.logs-table tbody tr')].map((tr) => tr.querySelector('.logs-line')?.textContent?.split(' ')[0]);
+    expect(names).toEqual(rows.map((_, i) => `Player${i}`));
+  });
+
   it('searches 400 ms after the last key, trimmed', async () => {
     const calls = stubService(serviceBase, () => ({ status: 200, body: pageOf('Rex') }));
     open('/logs');

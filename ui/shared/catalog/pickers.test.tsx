@@ -7,6 +7,7 @@ import { DinoPicker } from './DinoPicker.tsx';
 import { categoryIcon, iconCategories } from './category-icons.ts';
 import { ItemIcon } from './ItemIcon.tsx';
 import { ItemPicker } from './ItemPicker.tsx';
+import { itemIndex, searchItems } from './item-search.ts';
 import { StoredItemName } from './StoredItemName.tsx';
 import { realCatalog } from './testing/real-catalog.ts';
 
@@ -95,6 +96,14 @@ describe('ItemPicker', { timeout: 20_000 }, () => {
     const { user } = await openPicker('item', shown);
     if (query) await user.type(screen.getByRole('searchbox'), query);
     expect(screen.getByText(text)).toBeInTheDocument();
+  });
+
+  it('draws all 120 results of a short query in rank order', async () => {
+    const { user } = await openPicker('item');
+    await user.keyboard('s');
+    const ranked = searchItems(itemIndex(catalog), 's', null).shown.map((item) => item.name);
+    expect(ranked).toHaveLength(120);
+    expect(cellNames()).toEqual(ranked);
   });
 });
 
