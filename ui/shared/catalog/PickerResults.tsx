@@ -1,18 +1,35 @@
-import { useDeferredValue, type ReactNode } from 'react';
+import { useDeferredValue, useEffect, useState, type ReactNode } from 'react';
 import { pickerResultCap } from './catalog-types.ts';
 import type { SearchResult } from './item-search.ts';
 import { pickerTexts } from './picker-texts.ts';
 
-/**
- * How many cells are drawn with the keystroke: more than fill the result area's 320 pixels at six columns. The
- * rest of the results follow in a render React may spread over frames, so that a short query's long list does not
- * hold up the frame that shows the letter typed.
- */
-export const firstDrawnCells = 42;
+// The rows of cells the 320-pixel result area shows (46-pixel cells, 4-pixel gaps), and one more.
+const rowsInView = 8;
+// Until the grid has been laid out once: enough for six columns.
+const columnsBeforeLayout = 6;
+
+/** How many columns the grid lays out, followed as its width changes (read after layout, never forcing one). */
+function useGridColumns(): [(grid: HTMLDivElement | null) => void, number] {
+  const [grid, setGrid] = useState<HTMLDivElement | null>(null);
+  const [columns, setColumns] = useState(columnsBeforeLayout);
+  useEffect(() => {
+    // Without the observer (a test's document), the count before layout stands.
+    if (!grid || typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(() => {
+      const tracks = getComputedStyle(grid).gridTemplateColumns.split(' ').filter((track) => track !== '').length;
+      if (tracks > 0) setColumns(tracks);
+    });
+    observer.observe(grid);
+    return () => observer.disconnect();
+  }, [grid]);
+  return [setGrid, columns];
+}
 
 /**
  * The result area of a picker: the loading text until the catalog is there, the no-match text, or the grid with
- * the "Showing … of …" line under it when more matched than it draws.
+ * the "Showing … of …" line under it when more matched than it draws. A keystroke draws the cells in view; the rest
+ * follow in a render React may spread over frames, so that a short query's long list does not hold up the frame
+ * that shows the letter typed.
  */
 export function PickerResults<T>({
   result,
@@ -31,12 +48,15 @@ export function PickerResults<T>({
 }) {
   // The result the deferred render has caught up with; null on opening, so that opening draws in two steps too.
   const settled = useDeferredValue(result, null);
+  const [gridRef, columns] = useGridColumns();
   if (result === null) return <p className="picker-note" role="status">{loadingText}</p>;
   if (result.count === 0) return <p className="picker-note" role="status">{pickerTexts.nothingMatches(query)}</p>;
-  const drawn = settled === result ? result.shown : result.shown.slice(0, firstDrawnCells);
+  const drawn = settled === result ? result.shown : result.shown.slice(0, columns * rowsInView);
   return (
     <>
-      <div className={gridClass}>{drawn.map(cell)}</div>
+      <div ref={gridRef} className={gridClass}>
+        {drawn.map(cell)}
+      </div>
       {result.count > pickerResultCap && <p className="picker-more">{pickerTexts.showingSome(countText(result.count))}</p>}
     </>
   );
