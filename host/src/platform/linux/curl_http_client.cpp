@@ -1,13 +1,13 @@
 #include "platform/linux/curl_http_client.hpp"
 
-#include <curl/curl.h>
-
 #include <cctype>
 #include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/linux/curl_library.hpp"
 
 namespace quillon::gtk {
 
@@ -16,15 +16,16 @@ namespace {
 constexpr int kMaxRedirects = 5;
 
 struct CurlEasyCleanup {
-  void operator()(CURL* handle) const noexcept { curl_easy_cleanup(handle); }
+  void operator()(CURL* handle) const noexcept { curl_library().easy_cleanup(handle); }
 };
 struct CurlSlistFree {
-  void operator()(curl_slist* list) const noexcept { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const noexcept { curl_library().slist_free_all(list); }
 };
 
 // State shared with libcurl's C callbacks, which must never let an exception through: a
 // failure is kept here, the transfer aborted, and the failure raised after curl returns.
 struct Transfer {
+  const CurlLibrary* curl = nullptr;
   CURL* handle = nullptr;
   const HttpRequest* request = nullptr;
   const ByteSink* sink = nullptr;
@@ -44,7 +45,7 @@ std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user)
     return 0;  // aborts the transfer
   }
   long status = 0;
-  curl_easy_getinfo(transfer->handle, CURLINFO_RESPONSE_CODE, &status);
+  transfer->curl->easy_getinfo(transfer->handle, CURLINFO_RESPONSE_CODE, &status);
   if (status != 200) return bytes;  // a redirect's or an error's body is no part of the download
   try {
     transfer->received += bytes;
@@ -95,9 +96,8 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noex
 
 }  // namespace
 
-CurlHttpClient::CurlHttpClient() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-
 void CurlHttpClient::fetch(const HttpRequest& request, const ByteSink& sink, const DownloadProgress& progress) {
+  const CurlLibrary& lib = curl_library();
   const auto deadline = std::chrono::steady_clock::now() + request.total_timeout;
   std::string url = request.url;
   for (int hop = 0; hop <= kMaxRedirects; ++hop) {
@@ -105,50 +105,51 @@ void CurlHttpClient::fetch(const HttpRequest& request, const ByteSink& sink, con
     if (!is_allowed_update_url(url)) throw UpdateError("refused to fetch an update from " + url + " (https only)");
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) throw UpdateError("the update server took too long to answer");
-    std::unique_ptr<CURL, CurlEasyCleanup> curl(curl_easy_init());
+    std::unique_ptr<CURL, CurlEasyCleanup> curl(lib.easy_init());
     if (!curl) throw UpdateError("the network library could not start");
     const std::string accept_header = "Accept: " + request.accept;
-    std::unique_ptr<curl_slist, CurlSlistFree> headers(curl_slist_append(nullptr, accept_header.c_str()));
+    std::unique_ptr<curl_slist, CurlSlistFree> headers(lib.slist_append(nullptr, accept_header.c_str()));
     Transfer transfer;
+    transfer.curl = &lib;
     transfer.handle = curl.get();
     transfer.request = &request;
     transfer.sink = &sink;
     transfer.progress = &progress;
     transfer.cancelled = &cancelled_;
     char error[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "https,http");
-    curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 0L);  // each hop is checked here
-    curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &on_data);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, &on_header);
-    curl_easy_setopt(curl.get(), CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, &on_progress);
-    curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(curl.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_bytes));
-    curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 20L);
-    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));  // the whole transfer
-    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);  // give up on a stalled download
-    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_USERAGENT, "Quillon updater");
+    lib.easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+    lib.easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "https,http");
+    lib.easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 0L);  // each hop is checked here
+    lib.easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
+    lib.easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &on_data);
+    lib.easy_setopt(curl.get(), CURLOPT_WRITEDATA, &transfer);
+    lib.easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, &on_header);
+    lib.easy_setopt(curl.get(), CURLOPT_HEADERDATA, &transfer);
+    lib.easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
+    lib.easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, &on_progress);
+    lib.easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &transfer);
+    lib.easy_setopt(curl.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_bytes));
+    lib.easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, error);
+    lib.easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 20L);
+    lib.easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));  // the whole transfer
+    lib.easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);  // give up on a stalled download
+    lib.easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, 60L);
+    lib.easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+    lib.easy_setopt(curl.get(), CURLOPT_USERAGENT, "Quillon updater");
 
-    const CURLcode result = curl_easy_perform(curl.get());
+    const CURLcode result = lib.easy_perform(curl.get());
     if (transfer.failure) std::rethrow_exception(transfer.failure);
     if (transfer.too_large || result == CURLE_FILESIZE_EXCEEDED) throw UpdateError("the update download is too large");
     if (result == CURLE_ABORTED_BY_CALLBACK && cancelled_.load()) throw UpdateError("the program is closing");
     if (result == CURLE_OPERATION_TIMEDOUT) throw UpdateError("the update server took too long to answer");
     if (result != CURLE_OK) {
-      throw UpdateError("couldn't reach the update server: " + std::string(error[0] != '\0' ? error : curl_easy_strerror(result)));
+      throw UpdateError("couldn't reach the update server: " + std::string(error[0] != '\0' ? error : lib.easy_strerror(result)));
     }
     long status = 0;
-    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+    lib.easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
     if (status >= 300 && status < 400) {
       char* location = nullptr;
-      curl_easy_getinfo(curl.get(), CURLINFO_REDIRECT_URL, &location);
+      lib.easy_getinfo(curl.get(), CURLINFO_REDIRECT_URL, &location);
       if (location == nullptr) throw UpdateError("the update server sent a redirect without an address");
       url = location;
       continue;

@@ -9,9 +9,9 @@
 
 namespace quillon::gtk {
 
+// libcurl is loaded by the first fetch (curl_library.hpp), not when the client is made.
 class CurlHttpClient final : public HttpClient {
  public:
-  CurlHttpClient();
   void fetch(const HttpRequest& request, const ByteSink& sink, const DownloadProgress& progress) override;
   void cancel_all() override { cancelled_.store(true); }
 
