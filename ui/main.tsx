@@ -5,10 +5,11 @@ import { startScreenShown } from './core/start-screen.ts';
 import { readStoredSignIn } from './core/stored-sign-in.ts';
 
 const root = document.getElementById('root');
-// The store is asked at once, so that its answer is in by the time the program's script has run.
-const stored = readStoredSignIn();
+// The store is asked as the program's script is fetched, so that its answer is in by the time that script has run.
+// Not sooner: where the drawn form is shown, the host's answer (a round trip to the keyring over D-Bus, with its
+// session key exchange) would take CPU time from the form's first frame.
 const start = () =>
-  Promise.all([import('./mount-app.tsx'), stored]).then(([{ mountApp }, signIn]) => {
+  Promise.all([import('./mount-app.tsx'), readStoredSignIn()]).then(([{ mountApp }, signIn]) => {
     if (root) mountApp(root, signIn);
   });
 
