@@ -3,6 +3,9 @@
 // process to that report, and the largest process's peak memory (VmHWM of the host and of the
 // web view's processes). Runs each executable alternately so machine noise hits all alike.
 // The first executable is the baseline the others are compared with.
+// To see where a probe build's start goes, run it once with QUILLON_STARTUP_TRACE=1: it prints each step of its
+// start and the page's own timings (document received, first contentful paint, the form's two frames) in
+// milliseconds since main().
 import { spawn } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 import { loadavg } from 'node:os';
