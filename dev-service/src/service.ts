@@ -67,12 +67,13 @@ import { BoostWatch } from './community/boost-watch.ts';
 import { importStateFile } from './state/import-state.ts';
 import { IN_MEMORY, StoreUnusableError, changeCounter, moveAside, openDatabase, type SqliteDatabase } from './store/database.ts';
 import { ReadPool } from './store/read-pool.ts';
-import { emptyLog, WalCheckpointer } from './store/wal-checkpointer.ts';
-import { WAL_RESET_BYTES, WalSizeGuard } from './store/wal-size-guard.ts';
+import { emptyLog, WalCheckpointer, type LogWriter } from './store/wal-checkpointer.ts';
+import { WAL_CUT_FACTOR, WAL_OVERDUE_FACTOR, WAL_RESET_BYTES, WalSizeGuard } from './store/wal-size-guard.ts';
 import { WalSync } from './store/wal-sync.ts';
 import { HeavyReads } from './http/heavy-reads.ts';
 import { HEAVY_READ_CAPS } from './http/limits.ts';
 import { ChangeAdmission } from './http/change-admission.ts';
+import { asideOfChanges, WriteGate } from './store/write-gate.ts';
 import { Store } from './store.ts';
 import { UpdateDownloads } from './updates.ts';
 
@@ -286,15 +287,27 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
   const walResetBytes = options.walResetBytes ?? WAL_RESET_BYTES;
   if (checkpointer) {
     db.pragma('wal_autocheckpoint = 0');
-    // Once the log starts afresh, its file is cut back to the size that sets off the emptying, not below: the cut is
-    // made in a commit, and freeing a gigabyte on the disk took a quarter of a second.
-    db.pragma(`journal_size_limit = ${walResetBytes}`);
+    // An emptied log starts again at the front of its file, which keeps its size: cutting it is made in a commit, and
+    // freeing a gigabyte on the disk took a quarter of a second. Only a log that grew far past its size (reads that
+    // kept it from being emptied) is cut back.
+    db.pragma(`journal_size_limit = ${WAL_CUT_FACTOR * walResetBytes}`);
   }
-  // Reads under way get a second to finish; a log that could not be emptied now is tried again a second later.
-  const walGuard = checkpointer === null ? null : new WalSizeGuard(`${databaseFile}-wal`, walResetBytes,
-    () => readPool.whileIdle(() => emptyLog(checkpointer, db), 1_000));
-  walGuard?.start();
   const changes = changeCounter(db);
+  const writeGate = new WriteGate();
+  const pageBytes = db.pragma('page_size', { simple: true }) as number;
+  const logWriter: LogWriter = {
+    hold: (work) => writeGate.hold(work),
+    changes,
+    copyRest: () => {
+      const [result] = db.pragma('wal_checkpoint(PASSIVE)') as { busy: number; log: number; checkpointed: number }[];
+      return result !== undefined && result.busy === 0 && result.log === result.checkpointed;
+    },
+  };
+  const logBytes = (): number => (checkpointer?.logFrames ?? 0) * pageBytes;
+  // Reads under way get a second to finish; a log that could not be emptied now is tried again a second later.
+  const walGuard = checkpointer === null ? null : new WalSizeGuard(logBytes, walResetBytes,
+    () => readPool.whileIdle(() => emptyLog(checkpointer, logWriter, logBytes() > WAL_OVERDUE_FACTOR * walResetBytes), 1_000));
+  walGuard?.start();
   const downloads = new UpdateDownloads(updatesDir);
   const reset = (): void => {
     orders.clear();
@@ -339,7 +352,12 @@ export async function startService(options: ServiceOptions = {}): Promise<Runnin
       // changes that ran meanwhile, which made reads wait for syncs that were not theirs.
       const changing = req.method !== 'GET' && req.method !== 'HEAD';
       const changesBefore = changes();
-      const reply: Reply = await match.handler(createContext(req, req.method as Method, url, match.params));
+      const context = createContext(req, req.method as Method, url, match.params);
+      // A change waits while the database is held (the log's last copy); reads never do. Its body arriving commits
+      // nothing: a slow sender does not keep the log from being emptied.
+      const reply: Reply = changing
+        ? await writeGate.during(async () => match.handler({ ...context, body: () => asideOfChanges(context.body()) }))
+        : await match.handler(context);
       if (walSync && changing && changes() !== changesBefore) await walSync.flush();
       return sendReply(res, reply);
     }

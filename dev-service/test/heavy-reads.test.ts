@@ -14,6 +14,7 @@ import { Store } from '../src/store.ts';
 import { runReadJob, SHORT_SEARCH_BUDGET, type LogView, type ReadStores } from '../src/store/read-jobs.ts';
 import { ReadPool, ReadUnavailableError } from '../src/store/read-pool.ts';
 import { TestService } from './harness.ts';
+import { restartsOfLog } from './wal-file.ts';
 
 const caller = (session: string, account: string) => ({ session: { id: session }, account: { id: account } }) as unknown as AccountAuth;
 
@@ -267,6 +268,7 @@ describe('the write-ahead log under reads and writes that never stop', () => {
     try {
       const anna = await service.signIn('anna');
       const sizes: number[] = [];
+      const restarts: number[] = [];
       const statuses = new Set<number>();
       let running = true;
       const reader = async () => {
@@ -280,6 +282,7 @@ describe('the write-ahead log under reads and writes that never stop', () => {
       const watcher = async () => {
         while (running) {
           sizes.push(statSync(`${file}-wal`, { throwIfNoEntry: false })?.size ?? 0);
+          restarts.push(restartsOfLog(`${file}-wal`));
           await new Promise((resolve) => setTimeout(resolve, 50));
         }
       };
@@ -288,9 +291,9 @@ describe('the write-ahead log under reads and writes that never stop', () => {
       running = false;
       await Promise.all(load);
       const peak = Math.max(...sizes);
-      const emptied = sizes.some((size, i) => i > 0 && size < (sizes[i - 1] as number) / 2);
       assert.ok(peak > 256 * 1024, `the log grew past its size (${peak})`);
-      assert.ok(emptied, `the log was emptied while reads went on (${sizes.join(', ')})`);
+      // Emptied, it starts again at the front of its file.
+      assert.ok((restarts.at(-1) as number) > (restarts[0] as number), `the log was emptied while reads went on (${restarts.join(', ')})`);
       assert.deepEqual([...statuses].sort(), [200], 'every read and write answered');
     } finally {
       await service.close();

@@ -1,4 +1,5 @@
 import { HttpError } from './errors.ts';
+import { asideOfChanges } from '../store/write-gate.ts';
 
 /** How much each key (a session, an account) may hold at once. */
 export class Slots {
@@ -58,7 +59,8 @@ export const REFUSAL_DELAY_MS = 250;
 
 /** The refusal, after that pause. */
 export function refusedAfterPause(refusal: unknown): Promise<never> {
-  return new Promise((_resolve, reject) => setTimeout(() => reject(refusal instanceof Error ? refusal : new Error(String(refusal))), REFUSAL_DELAY_MS));
+  // A refused change commits nothing: it does not keep the log from being emptied meanwhile.
+  return asideOfChanges(new Promise((_resolve, reject) => setTimeout(() => reject(refusal instanceof Error ? refusal : new Error(String(refusal))), REFUSAL_DELAY_MS)));
 }
 
 export function tooMany(message: string, retryAfterSeconds: number): HttpError {

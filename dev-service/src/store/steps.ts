@@ -1,3 +1,5 @@
+import { asideOfChanges } from './write-gate.ts';
+
 /** How long work is cut into steps; the defaults suit the service, tests cut finer. */
 export interface StepOptions {
   /** Lets other work run between two steps; default: a rest twice as long as the step took (see `inSteps`). */
@@ -47,6 +49,7 @@ export async function inSteps(
       }
     });
     if (done) return total;
-    await (pause ? pause() : rest(performance.now() - started));
+    // Resting commits nothing: the log may be emptied meanwhile (see `WriteGate`).
+    await asideOfChanges(pause ? pause() : rest(performance.now() - started));
   }
 }

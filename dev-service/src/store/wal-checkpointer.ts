@@ -1,9 +1,8 @@
 import { createRequire } from 'node:module';
 import { Worker } from 'node:worker_threads';
-import type { SqliteDatabase } from './database.ts';
 import { BACKGROUND_PRIORITY } from './read-pool.ts';
 
-/** Pages of the log the writer copies back itself when it is emptied (see `emptyLog`): a few milliseconds. */
+/** Pages of the log left for the last pass, with changes held back (see `emptyLog`): a few milliseconds of copying. */
 const SMALL_REST_PAGES = 256;
 
 /** How often the write-ahead log is copied back into the database file. */
@@ -17,15 +16,22 @@ const Database = require(workerData.driver);
 const db = new Database(workerData.file, { fileMustExist: true });
 const MAX_PASSES = 20;
 const SMALL_REST_PAGES = workerData.smallRestPages;
-const timer = setInterval(() => {
+const pass = () => {
   try {
-    db.pragma('wal_checkpoint(PASSIVE)');
+    const [result] = db.pragma('wal_checkpoint(PASSIVE)');
+    // Frames the log holds; below zero when the pass could not look (another checkpoint ran).
+    if (result.log >= 0) parentPort.postMessage({ logFrames: result.log });
   } catch (error) {
     parentPort.postMessage({ failed: String(error && error.message) });
   }
-}, workerData.everyMs);
+};
+let timer = setInterval(pass, workerData.everyMs);
 parentPort.on('message', (message) => {
   if (message === 'backfill') {
+    // The rest is copied right after the answer (by this thread, or by the writer when overdue, whom a pass of this
+    // thread at that moment would find busy).
+    clearInterval(timer);
+    timer = setInterval(pass, workerData.everyMs);
     try {
       // With nobody reading, a passive pass copies the log back as far as the writer has gone, without holding it
       // up; the passes after it copy what was written meanwhile, until what is left is small.
@@ -37,6 +43,15 @@ parentPort.on('message', (message) => {
       parentPort.postMessage({ backfilled: left <= SMALL_REST_PAGES });
     } catch (error) {
       parentPort.postMessage({ backfilled: false, failed: String(error && error.message) });
+    }
+    return;
+  }
+  if (message === 'finish') {
+    try {
+      const [result] = db.pragma('wal_checkpoint(PASSIVE)');
+      parentPort.postMessage({ finished: result.busy === 0 && result.log === result.checkpointed });
+    } catch (error) {
+      parentPort.postMessage({ finished: false, failed: String(error && error.message) });
     }
     return;
   }
@@ -56,6 +71,8 @@ export class WalCheckpointer {
   private worker: Worker | null = null;
   private closed = false;
   private backfills: ((done: boolean) => void)[] = [];
+  private finishes: ((done: boolean) => void)[] = [];
+  private frames = 0;
 
   constructor(
     private readonly file: string,
@@ -75,6 +92,16 @@ export class WalCheckpointer {
     await ended;
   }
 
+  /** Frames the log held at the last pass, about a second ago. */
+  get logFrames(): number {
+    return this.frames;
+  }
+
+  /** The log was emptied: the next commit starts it afresh, before this thread's next pass could say so. */
+  noteEmptied(): void {
+    this.frames = 0;
+  }
+
   /**
    * Copies the log back until little is left; answers whether it could. Only while nobody reads (the
    * read pool keeps its workers idle meanwhile): a passive checkpoint never gets past the oldest reader. See
@@ -89,6 +116,16 @@ export class WalCheckpointer {
     });
   }
 
+  /** One more pass, which copies whatever is left and syncs the file; answers whether nothing was left after it. */
+  finish(): Promise<boolean> {
+    const worker = this.worker;
+    if (!worker) return Promise.resolve(false);
+    return new Promise((resolve) => {
+      this.finishes.push(resolve);
+      worker.postMessage('finish');
+    });
+  }
+
   private start(): void {
     const worker = new Worker(CHECKPOINTER, {
       eval: true,
@@ -96,29 +133,49 @@ export class WalCheckpointer {
     });
     worker.unref();
     this.worker = worker;
-    worker.on('message', (message: { failed?: string; backfilled?: boolean }) => {
+    worker.on('message', (message: { failed?: string; backfilled?: boolean; finished?: boolean; logFrames?: number }) => {
+      if (message.logFrames !== undefined) this.frames = message.logFrames;
       if (message.failed !== undefined) this.report(`dev-service: checkpoint of the database log failed: ${message.failed}`);
       if (message.backfilled !== undefined) this.backfills.shift()?.(message.backfilled);
+      if (message.finished !== undefined) this.finishes.shift()?.(message.finished);
     });
     worker.on('error', (error) => this.report(`dev-service: the checkpoint thread failed: ${error.message}`));
     worker.on('exit', () => {
       this.worker = null;
-      for (const answer of this.backfills.splice(0)) answer(false);
+      for (const answer of [...this.backfills.splice(0), ...this.finishes.splice(0)]) answer(false);
       // Without it the log would grow for as long as the service runs.
       if (!this.closed) this.start();
     });
   }
 }
 
+/** What emptying the log needs besides the checkpoint thread: changes held back, and the writer's change count. */
+export interface LogWriter {
+  /** Runs `work` while no change is under way and new ones wait (null: changes did not settle, see `WriteGate`). */
+  hold<T>(work: () => Promise<T>): Promise<T | null>;
+  /** Rows the writer has changed so far: a commit during the hold moves it. */
+  changes(): number;
+  /** Copies the rest of the log from the writer's own connection, on the request thread; answers whether it could. */
+  copyRest(): boolean;
+}
+
 /**
  * Empties the write-ahead log while nobody reads. The checkpoint thread copies it back while the writer goes on, until
- * little is left; the writer's own connection then copies the rest: it is the only writer, so it never waits, and
- * nothing else ever holds its writes up (an exclusive checkpoint from the other thread did, and changes failed as
- * "database is locked" when that took long). With the whole log in the file, readers read the file alone, and the
- * next commit starts the log afresh (and cuts the file back to its size limit, `journal_size_limit`).
+ * little is left; then, with changes held back (reads go on), it copies the rest and syncs the file. With the whole
+ * log in the file, readers read the file alone, and the next commit starts the log afresh at the front of its file.
+ * The request thread never copies or syncs: that took it 50 to 150 ms under load. Nor does anything else ever hold
+ * the writer's lock (an exclusive checkpoint from the other thread did, and changes failed as "database is locked").
+ * A commit that slips in meanwhile (a timer's, or a read's bookkeeping) leaves the log as it was, to be tried again.
+ * Once `overdue` (changes never settled for long), the writer copies the rest itself: a pause of the request
+ * thread, but the log stops growing.
  */
-export async function emptyLog(checkpointer: WalCheckpointer, writer: SqliteDatabase): Promise<boolean> {
+export async function emptyLog(checkpointer: WalCheckpointer, writer: LogWriter, overdue = false): Promise<boolean> {
   if (!(await checkpointer.backfill())) return false;
-  const [result] = writer.pragma('wal_checkpoint(PASSIVE)') as { busy: number; log: number; checkpointed: number }[];
-  return result !== undefined && result.busy === 0 && result.log === result.checkpointed;
+  const held = await writer.hold(async () => {
+    const before = writer.changes();
+    return (await checkpointer.finish()) && writer.changes() === before;
+  });
+  const emptied = held ?? (overdue && writer.copyRest());
+  if (emptied) checkpointer.noteEmptied();
+  return emptied;
 }
