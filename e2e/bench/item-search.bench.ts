@@ -9,6 +9,7 @@
 
 import { parseArgs } from 'node:util';
 import type { CDPSession, Page } from 'playwright-core';
+import { pickerResultCap } from '../../ui/shared/catalog/catalog-types.ts';
 import { buildCatalogPage } from '../browser/catalog-page/build.ts';
 import { LocalService, buildUi, freePort, openBrowser } from '../browser/harness.ts';
 import { frameFigures } from './frame-trace.ts';
@@ -80,6 +81,9 @@ async function installProbe(page: Page): Promise<void> {
 async function typeWord(page: Page, word: string): Promise<KeyTiming[]> {
   const field = page.getByRole('searchbox', { name: 'Search items' });
   await field.fill('');
+  // The cleared field's list is drawn in full (its far cells follow the first screenful) before the word is typed:
+  // clearing is setup, not a keystroke measured.
+  await page.waitForFunction((cap) => document.querySelectorAll('[data-picker-cell]').length === cap, pickerResultCap);
   await field.focus();
   const timings: KeyTiming[] = [];
   for (const letter of word) {
@@ -104,6 +108,8 @@ async function traceTyping(cdp: CDPSession, page: Page): Promise<void> {
     .map(([kind, ms]) => `${kind} ${(ms / keys).toFixed(2)} ms`)
     .join(', ');
   console.log(`\nTraced: ${keys} keys, main thread per key ${(figures.busyMs / keys).toFixed(2)} ms (${kinds})`);
+  // The results past the first screenful are drawn in later tasks: the frames show whether any of them overruns.
+  console.log(line('main thread per frame', figures.perFrame, goals.frame));
 }
 
 async function main(): Promise<void> {
