@@ -108,21 +108,21 @@ export class WalCheckpointer {
    * `emptyLog`.
    */
   backfill(): Promise<boolean> {
-    const worker = this.worker;
-    if (!worker) return Promise.resolve(false);
-    return new Promise((resolve) => {
-      this.backfills.push(resolve);
-      worker.postMessage('backfill');
-    });
+    return this.ask('backfill', this.backfills);
   }
 
   /** One more pass, which copies whatever is left and syncs the file; answers whether nothing was left after it. */
   finish(): Promise<boolean> {
+    return this.ask('finish', this.finishes);
+  }
+
+  /** Answers arrive in the order asked: the thread does one thing at a time. */
+  private ask(message: 'backfill' | 'finish', answers: ((done: boolean) => void)[]): Promise<boolean> {
     const worker = this.worker;
     if (!worker) return Promise.resolve(false);
     return new Promise((resolve) => {
-      this.finishes.push(resolve);
-      worker.postMessage('finish');
+      answers.push(resolve);
+      worker.postMessage(message);
     });
   }
 
