@@ -19,8 +19,9 @@ const SMALL_REST_PAGES = workerData.smallRestPages;
 const pass = () => {
   try {
     const [result] = db.pragma('wal_checkpoint(PASSIVE)');
-    // Frames the log holds; below zero when the pass could not look (another checkpoint ran).
-    if (result.log >= 0) parentPort.postMessage({ logFrames: result.log });
+    // Frames the log holds; below zero when the pass could not look (another checkpoint ran). A log copied back
+    // whole counts as empty: the next commit starts it afresh.
+    if (result.log >= 0) parentPort.postMessage({ logFrames: result.log === result.checkpointed ? 0 : result.log });
   } catch (error) {
     parentPort.postMessage({ failed: String(error && error.message) });
   }
