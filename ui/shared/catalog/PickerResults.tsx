@@ -1,4 +1,4 @@
-import { useDeferredValue, useEffect, useState, type ReactNode } from 'react';
+import { startTransition, useEffect, useState, type ReactNode } from 'react';
 import { pickerResultCap } from './catalog-types.ts';
 import type { SearchResult } from './item-search.ts';
 import { pickerTexts } from './picker-texts.ts';
@@ -26,10 +26,31 @@ function useGridColumns(): [(grid: HTMLDivElement | null) => void, number] {
 }
 
 /**
+ * How many of a result's `total` cells are drawn: `step` with the render that brings the result, then `step` more in
+ * each frame after, so that no frame lays out a whole long list of new cells.
+ */
+function useCellsDrawn(result: unknown, step: number, total: number): number {
+  const [progress, setProgress] = useState({ result, count: step });
+  let count = progress.count;
+  if (progress.result !== result) {
+    count = step;
+    setProgress({ result, count });
+  }
+  useEffect(() => {
+    if (count >= total) return;
+    const frame = requestAnimationFrame(() =>
+      startTransition(() => setProgress((now) => (now.result === result ? { result, count: now.count + step } : now))),
+    );
+    return () => cancelAnimationFrame(frame);
+  }, [result, count, step, total]);
+  return Math.min(count, total);
+}
+
+/**
  * The result area of a picker: the loading text until the catalog is there, the no-match text, or the grid with
  * the "Showing … of …" line under it when more matched than it draws. A keystroke draws the cells in view; the rest
- * follow in a render React may spread over frames, so that a short query's long list does not hold up the frame
- * that shows the letter typed.
+ * follow a screenful a frame, so that a short query's long list does not hold up the frame that shows the letter
+ * typed, nor any frame after it.
  */
 export function PickerResults<T>({
   result,
@@ -46,12 +67,11 @@ export function PickerResults<T>({
   gridClass: string;
   cell: (entry: T, index: number) => ReactNode;
 }) {
-  // The result the deferred render has caught up with; null on opening, so that opening draws in two steps too.
-  const settled = useDeferredValue(result, null);
   const [gridRef, columns] = useGridColumns();
+  const count = useCellsDrawn(result, columns * rowsInView, result?.shown.length ?? 0);
   if (result === null) return <p className="picker-note" role="status">{loadingText}</p>;
   if (result.count === 0) return <p className="picker-note" role="status">{pickerTexts.nothingMatches(query)}</p>;
-  const drawn = settled === result ? result.shown : result.shown.slice(0, columns * rowsInView);
+  const drawn = result.shown.slice(0, count);
   return (
     <>
       <div ref={gridRef} className={gridClass}>

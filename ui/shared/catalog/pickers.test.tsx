@@ -1,4 +1,4 @@
-import { render, screen, within } from '@testing-library/react';
+import { render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
 import { describe, expect, it, vi } from 'vitest';
@@ -98,12 +98,14 @@ describe('ItemPicker', { timeout: 20_000 }, () => {
     expect(screen.getByText(text)).toBeInTheDocument();
   });
 
-  it('draws all 120 results of a short query in rank order', async () => {
+  it('draws all 120 results of a short query in rank order, the first screenful with the key', async () => {
     const { user } = await openPicker('item');
     await user.keyboard('s');
     const ranked = searchItems(itemIndex(catalog), 's', null).shown.map((item) => item.name);
     expect(ranked).toHaveLength(120);
-    expect(cellNames()).toEqual(ranked);
+    // The first screenful comes with the key, the rest a screenful a frame.
+    expect(cellNames().length).toBeLessThan(120);
+    await waitFor(() => expect(cellNames()).toEqual(ranked));
   });
 });
 
