@@ -2,7 +2,7 @@
  * The user's languages as the web view reports them. The script engine's own default locale can be a POSIX one
  * that groups no digits ("112432") where the system language is unset, while the web view still names a language.
  */
-function userLocales(): string[] | undefined {
+export function userLocales(): string[] | undefined {
   const languages = typeof navigator === 'undefined' ? [] : (navigator.languages ?? [navigator.language]);
   const named = languages.filter((language): language is string => typeof language === 'string' && language !== '');
   return named.length > 0 ? named : undefined;

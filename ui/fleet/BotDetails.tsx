@@ -3,14 +3,13 @@ import { RawLine } from '../core/blocks/RawLine.tsx';
 import { ServerName } from '../core/blocks/ServerName.tsx';
 import { StatusBadge } from '../core/blocks/StatusBadge.tsx';
 import { inGameStateText } from '../core/bot-status.ts';
+import { dateTimeFormat } from '../core/date-time-format.ts';
 import { minutesAndSeconds, percentText, relaunchSeconds, startSeconds, type BotRow } from './bot-rows.ts';
-
-const stateSinceFormat = new Intl.DateTimeFormat(undefined, { dateStyle: 'medium', timeStyle: 'short' });
 
 function stateSince(at: string | null): string | null {
   if (!at) return null;
   const time = Date.parse(at);
-  return Number.isFinite(time) ? stateSinceFormat.format(time) : null;
+  return Number.isFinite(time) ? dateTimeFormat({ dateStyle: 'medium', timeStyle: 'short' }).format(time) : null;
 }
 
 function Line({ label, children }: { label: string; children: ReactNode }) {

@@ -1,5 +1,7 @@
 // The API screen's vocabulary and pure rules: scope groups, webhook events, summaries and the address field.
 
+import { dateTimeFormat } from '../../core/date-time-format.ts';
+
 export interface ScopeGroup {
   readonly label: string;
   readonly hint: string;
@@ -103,10 +105,8 @@ export function eventLabel(event: string): string {
   return webhookEvents.find((entry) => entry.event === event)?.label ?? event;
 }
 
-const dateTime = new Intl.DateTimeFormat(undefined, { dateStyle: 'medium', timeStyle: 'short' });
-
 export function dateTimeText(at: string | null): string {
   if (!at) return 'Never';
   const date = new Date(at);
-  return Number.isNaN(date.getTime()) ? 'Never' : dateTime.format(date);
+  return Number.isNaN(date.getTime()) ? 'Never' : dateTimeFormat({ dateStyle: 'medium', timeStyle: 'short' }).format(date);
 }

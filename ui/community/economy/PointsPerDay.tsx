@@ -4,6 +4,8 @@ import { TrendChart } from '../../shared/charts/TrendChart.tsx';
 import type { TrendData, TrendFormat } from '../../shared/charts/trend-data.ts';
 import { useTrend } from '../../shared/charts/use-trend.ts';
 import { EconomyPanel } from './EconomyPanel.tsx';
+import { dateTimeFormat } from '../../core/date-time-format.ts';
+import { numberFormat } from '../../core/number-format.ts';
 
 export const POINT_DAYS = 30;
 export const pointsPerDayPath = `/account/trends/points?days=${POINT_DAYS}`;
@@ -30,9 +32,10 @@ export function pointsPerDayData(answer: PointsPerDayAnswer): TrendData {
   };
 }
 
-const dayFormat = new Intl.DateTimeFormat(undefined, { day: 'numeric', month: 'short', timeZone: 'UTC' });
-const pointsFormat = new Intl.NumberFormat(undefined, { maximumFractionDigits: 0 });
-const format: TrendFormat = { value: (value) => pointsFormat.format(value), time: (at) => dayFormat.format(at) };
+const format: TrendFormat = {
+  value: (value) => numberFormat({ maximumFractionDigits: 0 }).format(value),
+  time: (at) => dateTimeFormat({ day: 'numeric', month: 'short', timeZone: 'UTC' }).format(at),
+};
 
 /** The economy's points earned and spent per day over the last 30 days, drawn from the ledger. */
 export function PointsPerDay({ currency }: { currency: string }) {

@@ -1,9 +1,8 @@
 import { useMemo } from 'react';
 import type { TrendAnswer } from './trend-data.ts';
 import { percentText, uptimeCells, uptimeSummary } from './uptime-strip.ts';
+import { dateTimeFormat } from '../../core/date-time-format.ts';
 import './uptime-strip.css';
-
-const hourFormat = new Intl.DateTimeFormat(undefined, { weekday: 'short', hour: '2-digit', minute: '2-digit' });
 
 /** One bot's uptime hour by hour as a strip of thin cells: ran all hour, down in part, down, or not meant to run. */
 export function UptimeStrip({ answer, span, startLabel }: { answer: TrendAnswer; span: string; startLabel: string }) {
@@ -15,7 +14,7 @@ export function UptimeStrip({ answer, span, startLabel }: { answer: TrendAnswer;
           <span
             key={cell.at}
             className={`uptime-cell uptime-${cell.tone}`}
-            title={`${hourFormat.format(cell.at)}: ${cell.percent === null ? 'not meant to run' : `running ${percentText(cell.percent)}`}`}
+            title={`${dateTimeFormat({ weekday: 'short', hour: '2-digit', minute: '2-digit' }).format(cell.at)}: ${cell.percent === null ? 'not meant to run' : `running ${percentText(cell.percent)}`}`}
           />
         ))}
       </div>

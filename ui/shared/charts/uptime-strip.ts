@@ -1,5 +1,6 @@
 import type { TrendAnswer } from './trend-data.ts';
 import { answerTimes } from './trend-data.ts';
+import { numberFormat } from '../../core/number-format.ts';
 
 export type UptimeTone = 'ok' | 'warn' | 'err' | 'idle';
 
@@ -21,10 +22,8 @@ export function uptimeCells(answer: TrendAnswer): UptimeCell[] {
   return answer.values.map((percent, index) => ({ at: times[index] ?? 0, tone: uptimeTone(percent), percent }));
 }
 
-const percentFormat = new Intl.NumberFormat(undefined, { maximumFractionDigits: 1 });
-
 export function percentText(value: number): string {
-  return `${percentFormat.format(value)}%`;
+  return `${numberFormat({ maximumFractionDigits: 1 }).format(value)}%`;
 }
 
 /** The strip in one sentence: uptime over the hours it was meant to run, and how many hours were down in part or whole. */

@@ -1,5 +1,7 @@
 import { useServiceData, type Loaded } from '../../core/use-service-data.ts';
 import type { TrendAnswer, TrendFormat } from './trend-data.ts';
+import { dateTimeFormat } from '../../core/date-time-format.ts';
+import { numberFormat } from '../../core/number-format.ts';
 
 /** Charts ask again this often while shown; a newer answer is handed to the drawn chart as new data. */
 export const TREND_POLL_MS = 60_000;
@@ -20,12 +22,8 @@ export function useTrend<T = TrendAnswer>(path: string | null): Loaded<T> {
   return useServiceData<T>(path, { pollMs: TREND_POLL_MS, keepWhileLoading: true });
 }
 
-const clockFormat = new Intl.DateTimeFormat(undefined, { hour: '2-digit', minute: '2-digit' });
-const weekFormat = new Intl.DateTimeFormat(undefined, { weekday: 'short', hour: '2-digit', minute: '2-digit' });
-const countFormat = new Intl.NumberFormat(undefined, { maximumFractionDigits: 1 });
-
 /** Counts (players, points) at times of the chosen span: a clock time within a day, a weekday and time within a week. */
 export function spanFormat(span: TrendSpan): TrendFormat {
-  const format = span === '24h' ? clockFormat : weekFormat;
-  return { value: (value) => countFormat.format(value), time: (at) => format.format(at) };
+  const time = span === '24h' ? { hour: '2-digit', minute: '2-digit' } as const : { weekday: 'short', hour: '2-digit', minute: '2-digit' } as const;
+  return { value: (value) => numberFormat({ maximumFractionDigits: 1 }).format(value), time: (at) => dateTimeFormat(time).format(at) };
 }
