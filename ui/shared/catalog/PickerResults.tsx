@@ -30,16 +30,14 @@ function useGridColumns(): [(grid: HTMLDivElement | null) => void, number] {
  * each frame after, so that no frame lays out a whole long list of new cells.
  */
 function useCellsDrawn(result: unknown, step: number, total: number): number {
-  const [progress, setProgress] = useState({ result, count: step });
-  let count = progress.count;
-  if (progress.result !== result) {
-    count = step;
-    setProgress({ result, count });
-  }
+  // Each step names the result it belongs to; a count kept for another result means the first step of this one. (No
+  // reset during render: a reset there is lost when React replays a step of the old result that it had set aside.)
+  const [progress, setProgress] = useState<{ result: unknown; count: number } | null>(null);
+  const count = progress !== null && progress.result === result ? progress.count : step;
   useEffect(() => {
     if (count >= total) return;
     const frame = requestAnimationFrame(() =>
-      startTransition(() => setProgress((now) => (now.result === result ? { result, count: now.count + step } : now))),
+      startTransition(() => setProgress((now) => ({ result, count: (now !== null && now.result === result ? now.count : step) + step }))),
     );
     return () => cancelAnimationFrame(frame);
   }, [result, count, step, total]);

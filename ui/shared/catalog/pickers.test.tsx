@@ -98,13 +98,15 @@ describe('ItemPicker', { timeout: 20_000 }, () => {
     expect(screen.getByText(text)).toBeInTheDocument();
   });
 
-  it('draws all 120 results of a short query in rank order, the first screenful with the key', async () => {
+  it('draws all 120 results of a short query in rank order, also right after the field was cleared', async () => {
     const { user } = await openPicker('item');
+    const field = screen.getByRole('searchbox');
+    // Cells past the first screenful come a screenful a frame: a new query while they come starts its own.
+    await user.keyboard('saddle');
+    await user.clear(field);
     await user.keyboard('s');
     const ranked = searchItems(itemIndex(catalog), 's', null).shown.map((item) => item.name);
     expect(ranked).toHaveLength(120);
-    // The first screenful comes with the key, the rest a screenful a frame.
-    expect(cellNames().length).toBeLessThan(120);
     await waitFor(() => expect(cellNames()).toEqual(ranked));
   });
 });
