@@ -28,6 +28,13 @@ struct SoupHeadersUnref {
   void operator()(SoupMessageHeaders* headers) const noexcept { soup_message_headers_unref(headers); }
 };
 
+// The theme names Windows' fonts first. None is on a Linux desktop, and the font library looked each one up, and
+// missed, for every size and weight the first screen draws (42 look-ups; the sign-in form's first paint took about
+// 70 ms longer than with the desktop's own font). Here the desktop's interface font is the program's font.
+constexpr const char* kDesktopFontsSheet =
+    ":root { --font-body: system-ui, sans-serif !important; --font-display: system-ui, sans-serif !important;"
+    " --font-mono: ui-monospace, monospace !important; }";
+
 // No exception may cross into GLib or WebKit: each C callback runs its body through this.
 template <typename Body>
 void guarded(const char* where, Body&& body) noexcept {
@@ -142,6 +149,10 @@ struct MainWindow::Impl {
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content.get(), flag);
     webkit_user_script_unref(flag);
+    WebKitUserStyleSheet* fonts = webkit_user_style_sheet_new(kDesktopFontsSheet, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                              WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+    webkit_user_content_manager_add_style_sheet(content.get(), fonts);
+    webkit_user_style_sheet_unref(fonts);
     const std::string signal = std::string("script-message-with-reply-received::") + kBridgeName;
     g_signal_connect(content.get(), signal.c_str(), G_CALLBACK(&Impl::on_script_message), this);
     webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), kBridgeName, nullptr);
