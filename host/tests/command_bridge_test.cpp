@@ -3,7 +3,6 @@
 #include <atomic>
 #include <chrono>
 #include <future>
-#include <latch>
 #include <memory>
 #include <thread>
 
@@ -77,14 +76,16 @@ TEST_F(HostCommands, StoreErrorsComeBackAsText) {
 
 TEST(CommandBridge, CommandsInFlightDoNotWaitForEachOther) {
   CommandBridge bridge;
-  std::latch second_started(1);
-  // "first" can only finish once "second" has run: with serialised commands this deadlocks.
-  bridge.add("first", [&](const Json&) -> Json {
-    second_started.wait();
-    return "first done";
+  // A future, not std::latch: GCC 12's atomic wait, which the latch uses, can miss a wake-up where there is no futex
+  // (MinGW), and this test hung once under Wine.
+  std::promise<void> second_started;
+  const std::shared_future<void> started = second_started.get_future().share();
+  // "first" can only finish once "second" has run: with serialised commands it gives up waiting.
+  bridge.add("first", [started](const Json&) -> Json {
+    return started.wait_for(std::chrono::seconds(10)) == std::future_status::ready ? "first done" : "first gave up";
   });
   bridge.add("second", [&](const Json&) -> Json {
-    second_started.count_down();
+    second_started.set_value();
     return "second done";
   });
   TaskRunner runner;
@@ -168,7 +169,8 @@ TEST(CommandBridge, ABurstIsAnsweredOnceEachAndACloseInTheMiddleIsSafe) {
 
 TEST(TaskRunner, RefusesBeyondItsQueueAndRunsEverythingItTook) {
   TaskRunner runner({.threads = 2, .queue = 8});
-  std::latch release(1);
+  std::promise<void> released;
+  const std::shared_future<void> release = released.get_future().share();
   std::atomic<int> ran{0};
   int accepted = 0;
   for (int i = 0; i < 50; ++i) {
@@ -181,7 +183,7 @@ TEST(TaskRunner, RefusesBeyondItsQueueAndRunsEverythingItTook) {
   }
   EXPECT_LE(accepted, 2 + 8);  // two running, eight waiting
   EXPECT_GE(accepted, 8);
-  release.count_down();
+  released.set_value();
   runner.wait_idle();
   EXPECT_EQ(ran.load(), accepted);
   runner.shutdown();
