@@ -87,6 +87,22 @@ describe('search rows of new log entries, added in batches', () => {
     }
   });
 
+  test('a batch makes one segment of the index, not one per row', () => {
+    const store = new Store(path.join(dir, 'one-segment.db'));
+    const db = dbOf(store);
+    // A page's rowid carries its segment's id from bit 37 up.
+    const segments = () => db.prepare('SELECT COUNT(DISTINCT id >> 37) FROM log_search_data WHERE id >> 37 > 0').pluck().get() as number;
+    try {
+      const before = segments();
+      for (let i = 0; i < 12; i += 1) store.logs.add(entry(`curlew ${i}`, i));
+      store.logs.flushSearch();
+      assert.equal(segments() - before, 1);
+      assert.equal(found(store, 'curlew').length, 12);
+    } finally {
+      store.close();
+    }
+  });
+
   test('rows that still waited when the process ended go in when the store opens again', () => {
     const file = path.join(dir, 'killed.db');
     const first = new Store(file);

@@ -9,6 +9,7 @@ import { DEMO } from '../src/demo/demo-data.ts';
 import type { ServiceOptions } from '../src/service.ts';
 import { migratedName } from '../src/state/import-state.ts';
 import { StoreUnusableError } from '../src/store/database.ts';
+import { LogStore, type LogEntryInput } from '../src/store/logs.ts';
 import { MIGRATIONS } from '../src/store/migrations.ts';
 import { Store } from '../src/store.ts';
 import { TestService } from './harness.ts';
@@ -303,6 +304,31 @@ describe('the earlier JSON state file', () => {
 });
 
 describe('pruning old history', () => {
+  test("an account's log entries past the kept window go in steps after the write, with their search rows", async () => {
+    const store = new Store();
+    const db = (store as unknown as { db: Database.Database }).db;
+    const logs = new LogStore(db, store, 2_000);
+    const entry = (accountId: string, i: number): LogEntryInput => ({ accountId, type: 'points', at: 1_000 + i, serverId: 'srv_a', data: { detail: `godwit ${i}` } });
+    const countOf = (accountId: string) => db.prepare('SELECT COUNT(*) FROM log_entries WHERE account_id = ?').pluck().get(accountId) as number;
+    // A quiet account's entries are older still, but only the account writing prunes its own.
+    for (let i = 0; i < 500; i += 1) logs.add(entry('acc_quiet', i));
+    logs.flushSearch();
+    for (let i = 500; i < 3_000; i += 1) logs.add(entry('acc_busy', i));
+    // The 3,000th write asked for the entries up to seq 1,000 to go; that write did not pay for it (steps between
+    // requests do).
+    assert.equal(countOf('acc_busy'), 2_500);
+    const giveUpAt = Date.now() + 10_000;
+    while (countOf('acc_busy') > 2_000 && Date.now() < giveUpAt) await new Promise((resolve) => setTimeout(resolve, 1));
+    assert.equal(countOf('acc_busy'), 2_000);
+    assert.equal(countOf('acc_quiet'), 500);
+    logs.flushSearch();
+    assert.equal(db.prepare('SELECT COUNT(*) FROM log_search WHERE rowid NOT IN (SELECT seq FROM log_entries)').pluck().get(), 0);
+    assert.equal(db.prepare('SELECT COUNT(*) FROM log_search').pluck().get(), 2_500);
+    const plan = (db.prepare(`EXPLAIN QUERY PLAN ${(logs as unknown as { oldest: { source: string } }).oldest.source}`).all('acc_busy', 1, 1) as { detail: string }[]).map((row) => row.detail);
+    assert.deepEqual(plan, ['SEARCH log_entries USING COVERING INDEX log_entries_by_account (account_id=? AND rowid<?)']);
+    store.close();
+  });
+
   test('reads only what it removes: each prune finds its old rows through an index on their time', () => {
     const store = new Store();
     const db = (store as unknown as { db: Database.Database }).db;

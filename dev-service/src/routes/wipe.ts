@@ -145,6 +145,7 @@ export function registerWipeRoutes(router: Router, deps: Deps): void {
       });
       // What the service holds in memory follows the database.
       store.logs.clear();
+      store.logs.searchRowsDropped();
       if (choice.what.includes('signIns')) {
         const kept = store.signIns.filter((attempt) => attempt.accountId !== accountId);
         store.signIns.splice(0, store.signIns.length, ...kept);

@@ -6,7 +6,7 @@ export interface AccountRemovalHost {
   transaction<T>(fn: () => T): T;
   /** Reads every record into memory again, after rows went behind its back. */
   reloadAll(): void;
-  readonly logs: { clear(): void };
+  readonly logs: { clear(): void; searchRowsDropped(): void };
 }
 
 /** The account's bots go back to the operators' pool, stopped and on no server. */
@@ -106,6 +106,7 @@ export class AccountRemoval {
         }
         return { counted: batch.length, done: batch.length < limit };
       }, steps);
+      this.host.logs.searchRowsDropped();
     }
     for (const table of tables.filter((name) => name !== 'log_entries')) {
       const drop = db.prepare(`DELETE FROM ${quote(table)} WHERE rowid IN (SELECT rowid FROM ${quote(table)} WHERE account_id = ? LIMIT ?)`);

@@ -1,5 +1,6 @@
 import type BetterSqlite3 from 'better-sqlite3';
 import type { SqliteDatabase } from './database.ts';
+import type { LogSearchMerges } from './log-search-merges.ts';
 import type { HistoryHost } from './types.ts';
 
 /** How long new entries may wait for their search rows when nobody searches. */
@@ -31,6 +32,7 @@ export class LogSearchBacklog {
   private waiters: Waiter[] = [];
   private timer: NodeJS.Timeout | null = null;
   private stepping = false;
+  private readonly exists: BetterSqlite3.Statement;
   private readonly insert: BetterSqlite3.Statement;
   private readonly lastIndexed: BetterSqlite3.Statement;
   private readonly unindexed: BetterSqlite3.Statement;
@@ -39,12 +41,15 @@ export class LogSearchBacklog {
     db: SqliteDatabase,
     private readonly host: HistoryHost,
     private readonly textOfRow: (row: { by: string; data: string }) => string,
+    private readonly merges: LogSearchMerges,
   ) {
     // Only for an entry that still exists (it may have rolled back, or been wiped meanwhile). Every row of the index
     // is written here, once per seq, so no row can be there already; and asking the index would make it write what
-    // it holds in memory first, one small segment per row again.
-    this.insert = db.prepare(`INSERT INTO log_search (rowid, search) SELECT @seq, @text
-      WHERE EXISTS (SELECT 1 FROM log_entries WHERE seq = @seq)`);
+    // it holds in memory first, one small segment per row again. The check is a statement of its own, and the insert
+    // a plain one: an INSERT … SELECT runs in a statement savepoint, where the index writes out what it holds, which
+    // made a segment of every row too.
+    this.exists = db.prepare('SELECT 1 FROM log_entries WHERE seq = ?').pluck();
+    this.insert = db.prepare('INSERT INTO log_search (rowid, search) VALUES (?, ?)');
     this.lastIndexed = db.prepare('SELECT COALESCE(MAX(rowid), 0) FROM log_search').pluck();
     this.unindexed = db.prepare('SELECT seq, by, data FROM log_entries WHERE seq > ? ORDER BY seq LIMIT 1000');
   }
@@ -88,8 +93,9 @@ export class LogSearchBacklog {
       const rows = this.unindexed.all(this.lastIndexed.get() as number) as { seq: number; by: string; data: string }[];
       if (rows.length === 0) return added;
       this.host.transaction(() => {
-        for (const row of rows) this.insert.run({ seq: row.seq, text: this.textOfRow(row) });
+        for (const row of rows) this.insert.run(row.seq, this.textOfRow(row));
       });
+      this.merges.request();
       added += rows.length;
     }
   }
@@ -137,9 +143,10 @@ export class LogSearchBacklog {
     if (seqs.length === 0) return;
     const rows = seqs.map((seq) => [seq, this.waiting.get(seq) as string] as const);
     this.host.transaction(() => {
-      for (const [seq, text] of rows) this.insert.run({ seq, text });
+      for (const [seq, text] of rows) if (this.exists.get(seq) !== undefined) this.insert.run(seq, text);
     });
     for (const [seq, text] of rows) if (this.waiting.get(seq) === text) this.waiting.delete(seq);
+    this.merges.request();
   }
 
   /** Answers the searches whose entries are all in; with an error, every waiting search fails with it. */

@@ -2,6 +2,8 @@ import type BetterSqlite3 from 'better-sqlite3';
 import type { HistoryHost, Millis } from './types.ts';
 import type { SqliteDatabase } from './database.ts';
 import { LogSearchBacklog } from './log-search-backlog.ts';
+import { LogSearchMerges } from './log-search-merges.ts';
+import { inSteps } from './steps.ts';
 
 /** The kinds of the merged log. */
 export const LOG_KINDS = ['bot', 'request', 'moderation', 'points', 'event', 'osd', 'signin', 'change'] as const;
@@ -9,6 +11,8 @@ export type LogKind = (typeof LOG_KINDS)[number];
 
 /** Entries more than this many writes old go, in batches (the demo keeps its volumes without growing forever). */
 export const LOG_KEPT = 250_000;
+/** An account's old entries are looked for once every this many entries written. */
+const PRUNE_EVERY = 1_000;
 
 export interface LogEntryInput {
   readonly accountId: string;
@@ -151,12 +155,15 @@ const COUNT_CACHE_SIZE = 64;
  */
 export class LogStore {
   private readonly insert: BetterSqlite3.Statement;
-  private readonly pruneSearch: BetterSqlite3.Statement;
+  private readonly oldest: BetterSqlite3.Statement;
+  private readonly dropSearch: BetterSqlite3.Statement;
+  private readonly dropEntry: BetterSqlite3.Statement;
   private readonly newest: BetterSqlite3.Statement;
-  private readonly prune: BetterSqlite3.Statement;
+  private pruning = false;
   private readonly queries = new Map<string, BetterSqlite3.Statement>();
   private readonly countCache = new Map<string, CachedCounts>();
   private readonly backlog: LogSearchBacklog;
+  private readonly merges: LogSearchMerges;
   private added = 0;
   /** Bumped whenever entries go, so counts cached elsewhere (by the read workers) are dropped too. */
   private forgotten = 0;
@@ -164,13 +171,16 @@ export class LogStore {
   constructor(
     private readonly db: SqliteDatabase,
     private readonly host: HistoryHost,
+    private readonly kept = LOG_KEPT,
   ) {
     this.insert = db.prepare(`INSERT INTO log_entries (account_id, type, at, server_id, bot_id, player, by, data)
       VALUES (?, ?, ?, ?, ?, ?, ?, ?)`);
-    this.backlog = new LogSearchBacklog(db, host, (row) => searchTextOf({ by: row.by, data: JSON.parse(row.data) as Record<string, unknown> }));
-    this.pruneSearch = db.prepare('DELETE FROM log_search WHERE rowid <= ? AND rowid IN (SELECT seq FROM log_entries WHERE account_id = ?)');
+    this.merges = new LogSearchMerges(db, host);
+    this.backlog = new LogSearchBacklog(db, host, (row) => searchTextOf({ by: row.by, data: JSON.parse(row.data) as Record<string, unknown> }), this.merges);
+    this.oldest = db.prepare('SELECT seq FROM log_entries INDEXED BY log_entries_by_account WHERE account_id = ? AND seq <= ? ORDER BY seq LIMIT ?').pluck();
+    this.dropSearch = db.prepare('DELETE FROM log_search WHERE rowid = ?');
+    this.dropEntry = db.prepare('DELETE FROM log_entries WHERE seq = ?');
     this.newest = db.prepare('SELECT MAX(seq) AS seq FROM log_entries');
-    this.prune = db.prepare('DELETE FROM log_entries WHERE account_id = ? AND seq <= ?');
   }
 
   /** Records one entry; answers its seq. */
@@ -178,7 +188,7 @@ export class LogStore {
     return this.host.transaction(() => {
       const seq = this.write(entry);
       this.added += 1;
-      if (this.added % 1000 === 0) this.pruneAccount(entry.accountId, seq);
+      if (this.added % PRUNE_EVERY === 0) this.prune(entry.accountId, seq - this.kept);
       return seq;
     });
   }
@@ -264,6 +274,11 @@ export class LogStore {
     return this.backlog.settled();
   }
 
+  /** Search rows were dropped with their entries (a wipe, an account's removal): the index merges them away. */
+  searchRowsDropped(): void {
+    this.merges.request();
+  }
+
   /** Search rows for the entries whose rows were still waiting when the service last stopped; answers how many. */
   indexWaitingEntries(): number {
     return this.backlog.catchUp();
@@ -286,11 +301,35 @@ export class LogStore {
     return seq;
   }
 
-  private pruneAccount(accountId: string, newest: number): void {
-    const cut = newest - LOG_KEPT;
-    if (cut <= 0) return;
-    this.pruneSearch.run(cut, accountId);
-    if (this.prune.run(accountId, cut).changes > 0) this.clear();
+  /**
+   * Drops the account's entries up to `cut`, each with its search row, in steps between requests, after the write
+   * that asked. In one statement it took 100 to 200 ms of the request thread on an account of 110,000 entries, even
+   * with nothing to drop (the search index looked up every entry of the account). One prune at a time: an account
+   * that asks meanwhile is looked at again with its next entries.
+   */
+  private prune(accountId: string, cut: number): void {
+    if (cut <= 0 || this.pruning) return;
+    this.pruning = true;
+    setImmediate(() => {
+      inSteps((fn) => this.host.transaction(fn), (limit) => {
+        const seqs = this.oldest.all(accountId, cut, limit) as number[];
+        for (const seq of seqs) {
+          this.dropSearch.run(seq);
+          this.dropEntry.run(seq);
+        }
+        return { counted: seqs.length, done: seqs.length < limit };
+      })
+        .then((dropped) => {
+          if (dropped === 0) return;
+          this.clear();
+          this.searchRowsDropped();
+        })
+        // A failing database shows in the writes; the account's next entries ask again.
+        .catch(() => undefined)
+        .finally(() => {
+          this.pruning = false;
+        });
+    });
   }
 
   private query(sql: string): BetterSqlite3.Statement {

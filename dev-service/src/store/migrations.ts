@@ -442,4 +442,13 @@ export const MIGRATIONS: readonly string[] = [
   `
   CREATE INDEX audit_by_account_time ON audit (account_id, at);
   `,
+  // 16: the log's search index merges its segments in small steps between requests (see \`LogSearchMerges\`), not in
+  // the commit that adds one.
+  `
+  INSERT INTO log_search (log_search, rank) VALUES ('automerge', 0);
+  `,
+  // 17: an account's log entries in the order written, so its oldest are found without reading the rest.
+  `
+  CREATE INDEX log_entries_by_account ON log_entries (account_id);
+  `,
 ];
