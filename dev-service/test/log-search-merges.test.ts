@@ -31,28 +31,22 @@ describe('the log search index, merged in steps between requests', () => {
     }
   });
 
-  test('segments from many small batches are merged a step at a time, turns between, until nothing is left', async () => {
+  test('segments from many small batches are merged in steps after the commits, until nothing is left', async () => {
     const store = new Store(path.join(dir, 'steps.db'));
     const db = dbOf(store);
     try {
       // Fewer batches than a level may pile up before the index merges it at once, so only the steps merge.
       for (let batch = 0; batch < 12; batch += 1) {
-        for (let i = 0; i < 60; i += 1) store.logs.add(entry(batch * 60 + i));
+        for (let i = 0; i < 300; i += 1) store.logs.add(entry(batch * 300 + i));
         store.logs.flushSearch();
       }
-      const unmerged = segments(db);
+      // Not one merged in the commits.
+      assert.equal(segments(db), 12);
       assert.ok(merging(store), 'steps are asked for');
-      const seen: number[] = [];
-      while (merging(store)) {
-        seen.push(segments(db));
-        await turn();
-      }
-      const merged = segments(db);
-      assert.ok(merged < unmerged / 2, `merged ${unmerged} segments into ${merged}`);
-      // A merge under way keeps its output beside what it has not yet read: one segment more, for a while.
-      assert.ok(seen.some((count) => count !== unmerged), `a turn saw a merge half done (${seen.join(', ')})`);
+      while (merging(store)) await turn();
+      assert.ok(segments(db) <= 2, `merged 12 segments into ${segments(db)}`);
       // Nothing lost.
-      assert.equal(store.logs.page({ accountId: ACCOUNT, types: ['points'], scope: null, q: 'sandpiper' }, 1000, null).rows.length, 720);
+      assert.equal(store.logs.page({ accountId: ACCOUNT, types: ['points'], scope: null, q: 'sandpiper' }, 5000, null).rows.length, 3600);
       assert.deepEqual(store.logs.page({ accountId: ACCOUNT, types: ['points'], scope: null, q: 'per 47 ' }, 100, null).rows.map((row) => row.data.detail), ['sandpiper 47 gave 329 points']);
     } finally {
       store.close();

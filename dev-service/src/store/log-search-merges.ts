@@ -1,8 +1,10 @@
 import type BetterSqlite3 from 'better-sqlite3';
 import type { SqliteDatabase } from './database.ts';
+import { inSteps } from './steps.ts';
 import type { HistoryHost } from './types.ts';
 
-/** Pages of the index one merge step writes: 1 to 4 ms of the request thread. */
+/** Pages of the index the first merge of a step writes: 1 to 4 ms of the request thread; later ones follow how long
+ * it took (see `inSteps`). */
 export const MERGE_STEP_PAGES = 8;
 
 /**
@@ -10,7 +12,7 @@ export const MERGE_STEP_PAGES = 8;
  * drops search rows makes a small segment. Left to itself, the index merges segments in the commit that makes one,
  * and a merge of big segments took 40 to 90 ms of the request thread under load, in a batch of 32 new rows; so its
  * own merging is off (`automerge` 0, set by a migration) and these steps do the work: each writes a few pages and
- * hands the thread back, and steps go on while there is something to merge. Should the steps ever fall behind, the
+ * rests twice as long as it took, and steps go on while there is something to merge. Should the steps ever fall behind, the
  * index still merges a level that piles up (its crisis merge): a bound, not the rule.
  */
 export class LogSearchMerges {
@@ -31,7 +33,17 @@ export class LogSearchMerges {
   request(): void {
     if (this.running) return;
     this.running = true;
-    setImmediate(() => this.step());
+    setImmediate(() => {
+      inSteps((fn) => this.host.transaction(fn), (pages) => {
+        const merged = this.db.open && this.mergeNow(pages);
+        return { counted: merged ? 1 : 0, done: !merged };
+      }, { batch: this.pagesPerStep, most: 4 * this.pagesPerStep })
+        // A failing database shows in the writes; the next segment asks again.
+        .catch(() => undefined)
+        .finally(() => {
+          this.running = false;
+        });
+    });
   }
 
   /** Whether steps are under way. */
@@ -39,23 +51,11 @@ export class LogSearchMerges {
     return this.running;
   }
 
-  /** One step, now; answers whether it merged anything (the index tells by changing two rows or more). */
-  stepNow(): boolean {
-    return this.host.transaction(() => {
-      const before = this.totalChanges.get() as number;
-      this.merge.run(this.pagesPerStep);
-      return (this.totalChanges.get() as number) - before >= 2;
-    });
-  }
-
-  private step(): void {
-    let more = false;
-    try {
-      more = this.db.open && this.stepNow();
-    } catch {
-      // A failing database shows in the writes; the next segment asks again.
-    }
-    if (more) setImmediate(() => this.step());
-    else this.running = false;
+  /** Merges up to `pages` pages; answers whether there was anything to merge (the index tells by changing two rows
+   * or more). */
+  private mergeNow(pages: number): boolean {
+    const before = this.totalChanges.get() as number;
+    this.merge.run(pages);
+    return (this.totalChanges.get() as number) - before >= 2;
   }
 }

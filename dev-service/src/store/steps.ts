@@ -7,11 +7,16 @@ export interface StepOptions {
   readonly stepMs?: number;
   /** Records in the first batch. */
   readonly batch?: number;
+  /** Records in a batch at most. */
+  readonly most?: number;
 }
 
 /** The time a step may take before other requests get their turn. */
 export const STEP_MS = 5;
-const FIRST_BATCH = 25;
+/** Small: a record may be big (a wallet's thousands of playtime entries), and a first batch of 25 wallets took 60 ms
+ * under load. Batches double from there while they are quick. */
+const FIRST_BATCH = 4;
+const MOST_BATCH = 100;
 
 /** One batch of a pass: up to `limit` records after the last batch's; `done` once nothing is left. */
 export type Batch = (limit: number) => { counted: number; done: boolean };
@@ -29,7 +34,7 @@ const rest = (ms: number): Promise<void> => new Promise((resolve) => setTimeout(
 export async function inSteps(
   transaction: <T>(fn: () => T) => T,
   batch: Batch,
-  { pause, stepMs = STEP_MS, batch: first = FIRST_BATCH }: StepOptions = {},
+  { pause, stepMs = STEP_MS, batch: first = FIRST_BATCH, most = Math.max(first, MOST_BATCH) }: StepOptions = {},
 ): Promise<number> {
   let total = 0;
   let size = first;
@@ -44,7 +49,7 @@ export async function inSteps(
         const took = performance.now() - before;
         // A step of 0 ms (tests) is one batch of the size asked for.
         if (stepMs > 0 && took > stepMs / 2) size = Math.max(1, Math.floor(size / 2));
-        else if (stepMs > 0 && took < stepMs / 8) size = Math.min(first * 4, size * 2);
+        else if (stepMs > 0 && took < stepMs / 8) size = Math.min(most, size * 2);
         if (performance.now() - started + took >= stepMs) return false;
       }
     });
