@@ -49,7 +49,7 @@ describe('Logs screen', () => {
     });
     open('/logs');
     await settle(0);
-    // The kind chips show only with a page; the filter changes through the address instead.
+    // The kind chips show once a page has come; the filter changes through the address instead.
     await act(async () => {
       window.location.hash = '#/logs?types=bot';
       window.dispatchEvent(new HashChangeEvent('hashchange'));
@@ -80,6 +80,25 @@ describe('Logs screen', () => {
     expect(calls.at(-1)?.path).toBe('/account/logs?limit=50&types=points');
     expect(screen.getByText('Page 1')).toBeInTheDocument();
     expect(window.location.hash).toBe('#/logs?types=points');
+  });
+
+  it('the kind chips and their counts stay while the next filter loads', async () => {
+    const pending: ((answer: Answer) => void)[] = [];
+    stubService(serviceBase, (call: RecordedCall) => {
+      if (!call.path.includes('types=')) return { status: 200, body: pageOf('First') };
+      return new Promise<Answer>((resolve) => pending.push(resolve));
+    });
+    open('/logs');
+    await settle(0);
+    fireEvent.click(screen.getByRole('button', { name: /^Points/ }));
+    await settle(0);
+    expect(pending).toHaveLength(1);
+    expect(status()).toBe('Loading…');
+    expect(screen.getByRole('button', { name: /^Points/ })).toHaveAttribute('aria-pressed', 'true');
+    expect(screen.getByRole('button', { name: /^Bot/ })).toHaveTextContent('1,000');
+    pending[0]?.({ status: 200, body: pageOf('Points only', { types: ['bot', 'points'], counts: { bot: 1000, points: 240 } }) });
+    await settle(0);
+    expect(screen.getByRole('button', { name: /^Points/ })).toHaveTextContent('240');
   });
 
   it('a page taller than the window shows every row in order once drawn', async () => {

@@ -40,9 +40,13 @@ export function LogsScreen() {
   const cursor = stack[stack.length - 1] ?? null;
   const page = useServiceData<LogPage>(logsRequestPath(filters, cursor));
 
-  // The last counts stay until an answer brings new ones.
-  const [counts, setCounts] = useState<{ from: LogPage | undefined; counts: Record<string, number> | null }>({ from: undefined, counts: null });
-  if (page.data !== counts.from) setCounts({ from: page.data, counts: page.data?.counts ?? counts.counts });
+  // The last counts and kinds stay until an answer brings new ones: the kind chips don't blink out while a page loads.
+  const [counts, setCounts] = useState<{ from: LogPage | undefined; counts: Record<string, number> | null; types: string[] | null }>({
+    from: undefined,
+    counts: null,
+    types: null,
+  });
+  if (page.data !== counts.from) setCounts({ from: page.data, counts: page.data?.counts ?? counts.counts, types: page.data?.types ?? counts.types });
 
   // The field keeps the text as typed and follows `q` when the address changes it.
   const [search, setSearch] = useState({ text: filters.q, q: filters.q });
@@ -61,7 +65,7 @@ export function LogsScreen() {
 
   const serverNames = useMemo(() => new Map((servers ?? []).map((server) => [server.id, server.name])), [servers]);
   const shown = page.data;
-  const offered = shown?.types ?? [];
+  const offered = counts.types ?? [];
   const active = anyFilterActive(filters);
   const chosen = filters.types;
   const countedKinds = chosen.length > 0 ? offered.filter((kind) => chosen.includes(kind)) : offered;
@@ -98,13 +102,12 @@ export function LogsScreen() {
             <button type="button" className="chip" aria-pressed={chosen.length === 0} onClick={() => setFilters({ types: '' })}>
               Everything
             </button>
-            {shown !== undefined &&
-              offered.map((kind) => (
-                <button key={kind} type="button" className="chip" aria-pressed={chosen.includes(kind)} onClick={() => toggleKind(kind)}>
-                  {logKindLabel(kind)}
-                  {counts.counts !== null && <span className="chip-count">{groupedNumber(counts.counts[kind] ?? 0)}</span>}
-                </button>
-              ))}
+            {offered.map((kind) => (
+              <button key={kind} type="button" className="chip" aria-pressed={chosen.includes(kind)} onClick={() => toggleKind(kind)}>
+                {logKindLabel(kind)}
+                {counts.counts !== null && <span className="chip-count">{groupedNumber(counts.counts[kind] ?? 0)}</span>}
+              </button>
+            ))}
           </div>
           <div className="logs-filters">
             <SearchBox
