@@ -295,7 +295,7 @@ try {
     const failed = [...f.failureKinds].map(([kind, count]) => `${kind}: ${count}`).join(', ') || 'none';
     console.log(
       `  ${name.padEnd(6)} ${f.ok} ok (${(f.ok / seconds).toFixed(1)}/s); p50 ${percentile(f.latencies, 50).toFixed(1)} ms, ` +
-        `p99 ${percentile(f.latencies, 99).toFixed(1)} ms, worst ${Math.max(0, ...f.latencies).toFixed(1)} ms; ` +
+        `p99 ${percentile(f.latencies, 99).toFixed(1)} ms, worst ${f.latencies.reduce((worst, ms) => Math.max(worst, ms), 0).toFixed(1)} ms; ` +
         `other answers ${statuses}; connection failures ${failed}`,
     );
   };
