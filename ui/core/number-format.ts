@@ -8,17 +8,28 @@ export function userLocales(): string[] | undefined {
   return named.length > 0 ? named : undefined;
 }
 
-const formats = new Map<string, Intl.NumberFormat>();
+/**
+ * Formats in the user's language, one per set of options, each made on first use: a format loads its language's
+ * data, which screens that never show one should not pay for at start.
+ */
+export function formatsByOptions<Options extends object, Format>(make: (locales: string[] | undefined, options: Options) => Format): (options: Options) => Format {
+  const formats = new Map<string, Format>();
+  return (options) => {
+    const key = JSON.stringify(options);
+    let format = formats.get(key);
+    if (!format) {
+      format = make(userLocales(), options);
+      formats.set(key, format);
+    }
+    return format;
+  };
+}
 
-/** A number format in the user's language (made once per set of options). */
+const numberFormats = formatsByOptions((locales, options: Intl.NumberFormatOptions) => new Intl.NumberFormat(locales, options));
+
+/** A number format in the user's language. */
 export function numberFormat(options: Intl.NumberFormatOptions = {}): Intl.NumberFormat {
-  const key = JSON.stringify(options);
-  let format = formats.get(key);
-  if (!format) {
-    format = new Intl.NumberFormat(userLocales(), options);
-    formats.set(key, format);
-  }
-  return format;
+  return numberFormats(options);
 }
 
 /** A count or amount with the user's digit grouping: 112,432 in English. */

@@ -7,6 +7,7 @@ import './uptime-strip.css';
 /** One bot's uptime hour by hour as a strip of thin cells: ran all hour, down in part, down, or not meant to run. */
 export function UptimeStrip({ answer, span, startLabel }: { answer: TrendAnswer; span: string; startLabel: string }) {
   const cells = useMemo(() => uptimeCells(answer), [answer]);
+  const hourFormat = dateTimeFormat({ weekday: 'short', hour: '2-digit', minute: '2-digit' });
   return (
     <figure className="uptime-strip">
       <div className="uptime-cells" role="img" aria-label={uptimeSummary(cells, span)}>
@@ -14,7 +15,7 @@ export function UptimeStrip({ answer, span, startLabel }: { answer: TrendAnswer;
           <span
             key={cell.at}
             className={`uptime-cell uptime-${cell.tone}`}
-            title={`${dateTimeFormat({ weekday: 'short', hour: '2-digit', minute: '2-digit' }).format(cell.at)}: ${cell.percent === null ? 'not meant to run' : `running ${percentText(cell.percent)}`}`}
+            title={`${hourFormat.format(cell.at)}: ${cell.percent === null ? 'not meant to run' : `running ${percentText(cell.percent)}`}`}
           />
         ))}
       </div>
