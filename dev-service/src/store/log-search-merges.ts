@@ -4,16 +4,16 @@ import { inSteps } from './steps.ts';
 import type { HistoryHost } from './types.ts';
 
 /** Pages of the index the first merge of a step writes: 1 to 4 ms of the request thread; later ones follow how long
- * it took (see `inSteps`). */
-export const MERGE_STEP_PAGES = 8;
+ * it took (see `inSteps`), up to four times as many. */
+const MERGE_STEPS = { batch: 8, most: 32 } as const;
 
 /**
  * Merges the segments of the log's full-text index in small steps between requests. Every transaction that adds or
  * drops search rows makes a small segment. Left to itself, the index merges segments in the commit that makes one,
  * and a merge of big segments took 40 to 90 ms of the request thread under load, in a batch of 32 new rows; so its
  * own merging is off (`automerge` 0, set by a migration) and these steps do the work: each writes a few pages and
- * rests twice as long as it took, and steps go on while there is something to merge. Should the steps ever fall behind, the
- * index still merges a level that piles up (its crisis merge): a bound, not the rule.
+ * rests twice as long as it took, and steps go on while there is something to merge. Should the steps ever fall
+ * behind, the index still merges a level that piles up (its crisis merge): a bound, not the rule.
  */
 export class LogSearchMerges {
   private readonly merge: BetterSqlite3.Statement;
@@ -23,7 +23,6 @@ export class LogSearchMerges {
   constructor(
     private readonly db: SqliteDatabase,
     private readonly host: HistoryHost,
-    private readonly pagesPerStep = MERGE_STEP_PAGES,
   ) {
     this.merge = db.prepare("INSERT INTO log_search (log_search, rank) VALUES ('merge', ?)");
     this.totalChanges = db.prepare('SELECT total_changes()').pluck();
@@ -37,7 +36,7 @@ export class LogSearchMerges {
       inSteps((fn) => this.host.transaction(fn), (pages) => {
         const merged = this.db.open && this.mergeNow(pages);
         return { counted: merged ? 1 : 0, done: !merged };
-      }, { batch: this.pagesPerStep, most: 4 * this.pagesPerStep })
+      }, MERGE_STEPS)
         // A failing database shows in the writes; the next segment asks again.
         .catch(() => undefined)
         .finally(() => {
